@@ -1,0 +1,108 @@
+#include "map/records.h"
+
+#include "text/fields.h"
+
+namespace krt {
+
+ClusterReading ReadClusterLine(std::string_view line) {
+    ClusterReading r;
+    std::string t = TrimBlanks(line);
+    if (t.empty())
+        return r;
+    r.blank = false;
+    r.x = TextToReal(FieldText(SpaceDelimiters, t, 1).text, UnreadableCoordinate);
+    r.y = TextToReal(FieldText(SpaceDelimiters, t, 2).text, UnreadableCoordinate);
+    r.status = TextToInt(FieldText(SpaceDelimiters, t, 3).text, 0);
+    r.usable = r.x != UnreadableCoordinate && r.y != UnreadableCoordinate;
+    return r;
+}
+
+std::string OwnerTag(std::string_view owner) {
+    std::string tag = "<\\";
+    tag += owner;
+    tag += "\\>";
+    return tag;
+}
+
+std::string BuildPlanetLine(int layout, const PlanetValues& v) {
+    std::string out;
+    out.reserve(120);
+    auto real = [&](double d) {
+        out += ' ';
+        out += FixedText(d, 2);
+    };
+    out += std::to_string(v.number);
+    real(v.x);
+    real(v.y);
+    out += ' ';
+    out += TrimBlanks(v.name);
+    real(v.size);
+    if (layout == 2) {
+        real(v.resources);
+        real(v.capital);
+        real(v.materials);
+        return out;
+    }
+    real(v.population);
+    real(v.industry);
+    real(v.resources);
+    out += ' ';
+    out += TrimBlanks(v.production);
+    real(v.capital);
+    real(v.materials);
+    real(v.colonists);
+    real(v.level);
+    return out;
+}
+
+ParsedPlanet ParsePlanetLine(std::string_view line) {
+    ParsedPlanet p;
+    std::string t = TrimBlanks(line);
+    if (t.empty())
+        return p;
+    // One scan of the line instead of thirteen FieldText calls; each field goes through the
+    // same TextToReal / TextToInt reads FieldReal and FieldInt use.
+    std::string_view fields[13];
+    int n = 0;
+    std::size_t i = 0, e = t.size();
+    while (i < e && n < 13) {
+        while (i < e && TabSpaceDelimiters.contains(t[i]))
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t s = i;
+        while (i < e && !TabSpaceDelimiters.contains(t[i]))
+            ++i;
+        fields[n++] = std::string_view(t).substr(s, i - s);
+    }
+    auto real = [&](int k) { return TextToReal(fields[k], 0.0); };
+    PlanetValues& v = p.values;
+    v.number = TextToInt(fields[0], 0);
+    v.x = real(1);
+    v.y = real(2);
+    v.name = std::string(fields[3]);
+    v.size = real(4);
+    v.population = real(5);
+    v.industry = real(6);
+    v.resources = real(7);
+    v.production = std::string(fields[8]);
+    v.capital = real(9);
+    v.materials = real(10);
+    v.colonists = real(11);
+    v.level = real(12);
+    p.valid = !v.name.empty();
+    return p;
+}
+
+PlanetPosition ParsePlanetPosition(std::string_view line) {
+    PlanetPosition pos;
+    std::string t = TrimBlanks(line);
+    if (t.empty())
+        return pos;
+    pos.number = FieldInt(TabSpaceDelimiters, t, 1);
+    pos.x = FieldReal(TabSpaceDelimiters, t, 2);
+    pos.y = FieldReal(TabSpaceDelimiters, t, 3);
+    return pos;
+}
+
+} // namespace krt

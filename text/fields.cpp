@@ -1,0 +1,264 @@
+#include "text/fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <locale.h>
+#include <stdlib.h>
+#include <system_error>
+
+namespace krt {
+
+const DelimiterSet SpaceDelimiters{' '};
+const DelimiterSet TabSpaceDelimiters{'\t', ' '};
+
+namespace {
+
+// Offsets of the prepared text inside the original: blanks, then delimiters, then blanks
+// again are cut from both ends. Returns [begin, end) as offsets into `text`.
+std::pair<std::size_t, std::size_t> preparedRange(std::string_view text, const DelimiterSet& set) {
+    std::size_t b = 0, e = text.size();
+    auto trimBlanks = [&] {
+        while (e > b && text[e - 1] == ' ')
+            --e;
+        while (b < e && text[b] == ' ')
+            ++b;
+    };
+    trimBlanks();
+    while (e > b && set.contains(text[e - 1]))
+        --e;
+    while (b < e && set.contains(text[b]))
+        ++b;
+    trimBlanks();
+    return {b, e};
+}
+
+struct Run {
+    std::size_t begin; // offset in the original text
+    std::size_t length;
+};
+
+// Walks the prepared text's fields; `visit` returns true to stop. Returns the number of
+// fields seen (including the one that stopped the walk).
+template <class Visit>
+int scanFields(std::string_view text, const DelimiterSet& set, Visit visit) {
+    auto [b, e] = preparedRange(text, set);
+    int count = 0;
+    std::size_t i = b;
+    while (i < e) {
+        while (i < e && set.contains(text[i]))
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t start = i;
+        while (i < e && !set.contains(text[i]))
+            ++i;
+        ++count;
+        if (visit(Run{start, i - start}))
+            break;
+    }
+    return count;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C locale, so that strtod reads "." whatever the user's locale says.
+locale_t cLocale() {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+} // namespace
+
+std::string TrimBlanks(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    while (b < e && text[b] == ' ')
+        ++b;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string StripDelimiters(std::string_view text, const DelimiterSet& set) {
+    std::size_t b = 0, e = text.size();
+    while (e > b && set.contains(text[e - 1]))
+        --e;
+    while (b < e && set.contains(text[b]))
+        ++b;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string ReplaceChars(std::string_view text, const DelimiterSet& set, bool inSet, char newChar) {
+    std::string out(text);
+    for (char& c : out)
+        if (set.contains(c) == inSet)
+            c = newChar;
+    return out;
+}
+
+std::string PadText(std::string_view text, char fill, int width, bool atEnd) {
+    if (width > 255 || static_cast<long>(text.size()) >= width)
+        return std::string(text);
+    std::string pad(static_cast<std::size_t>(width) - text.size(), fill);
+    return atEnd ? std::string(text) + pad : pad + std::string(text);
+}
+
+std::string PaddedInt(std::int32_t value, int width, char fill) {
+    std::string plain = std::to_string(value);
+    return width > 0 ? PadText(plain, fill, width, false) : plain;
+}
+
+std::string FixedText(double value, int decimals) {
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    decimals = std::clamp(decimals, 0, 30);
+    // A double lies exactly halfway between two results iff value * 2^(decimals+1) is an
+    // odd integer. to_chars breaks such ties to even, so step one ulp away from zero first:
+    // the neighbour is no tie and rounds to the away-from-zero result.
+    double scaled = std::ldexp(value, decimals + 1);
+    if (std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0)
+        value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
+                                                : -std::numeric_limits<double>::infinity());
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string out(buf, res.ptr);
+    // A value that rounds to zero is written without a sign.
+    if (!out.empty() && out[0] == '-' &&
+        out.find_first_not_of("0.", 1) == std::string::npos)
+        out.erase(0, 1);
+    return out;
+}
+
+double TextToReal(std::string_view text, double fallback) {
+    std::string t = TrimBlanks(text);
+    std::size_t i = 0, n = t.size();
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(t[i]))
+        ++i, ++digits;
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && isDigit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return fallback;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < n && isDigit(t[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return fallback;
+    }
+    if (i != n)
+        return fallback;
+    // The grammar is checked above; strtod_l only converts, in the C locale.
+    double v = strtod_l(t.c_str(), nullptr, cLocale());
+    if (std::isinf(v))
+        return fallback;
+    return v;
+}
+
+std::int32_t TextToInt(std::string_view text, std::int32_t fallback) {
+    std::string t = TrimBlanks(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negative = t[0] == '-';
+        i = 1;
+    }
+    if (i == t.size())
+        return fallback;
+    for (std::size_t k = i; k < t.size(); ++k)
+        if (!isDigit(t[k]))
+            return fallback;
+    // from_chars takes no "+", so the digits are read with the sign put back in front.
+    std::string digits = (negative ? "-" : "") + t.substr(i);
+    std::int32_t v = 0;
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+        return fallback;
+    return v;
+}
+
+int FieldCount(const DelimiterSet& set, std::string_view text) {
+    return scanFields(text, set, [](const Run&) { return false; });
+}
+
+Field FieldText(const DelimiterSet& set, std::string_view text, FieldIndex index) {
+    Field f;
+    if (TrimBlanks(text).empty())
+        return f;
+    if (index == 0) {
+        auto [b, e] = preparedRange(text, set);
+        f.found = true;
+        f.text = std::string(text.substr(b, e - b));
+        return f;
+    }
+    Run found{0, 0};
+    bool hit = false;
+    int seen = 0;
+    scanFields(text, set, [&](const Run& run) {
+        if (++seen == index) {
+            found = run;
+            hit = true;
+            return true;
+        }
+        return false;
+    });
+    if (!hit)
+        return f;
+    // The field's own blanks are trimmed (none for the two sets the program uses); the start
+    // is that of the trimmed text.
+    std::string_view raw = text.substr(found.begin, found.length);
+    std::size_t lead = raw.find_first_not_of(' ');
+    if (lead == std::string_view::npos)
+        return f;
+    f.found = true;
+    f.text = TrimBlanks(raw);
+    f.start = static_cast<int>(found.begin + lead) + 1;
+    return f;
+}
+
+double FieldReal(const DelimiterSet& set, std::string_view text, FieldIndex index) {
+    Field f = FieldText(set, text, index);
+    return f.found ? TextToReal(f.text, 0.0) : 0.0;
+}
+
+std::int32_t FieldInt(const DelimiterSet& set, std::string_view text, FieldIndex index) {
+    Field f = FieldText(set, text, index);
+    return f.found ? TextToInt(f.text, 0) : 0;
+}
+
+std::string ReplaceField(const DelimiterSet& set, std::string_view text, FieldIndex index,
+                         std::string_view newText) {
+    std::string value = TrimBlanks(newText);
+    if (value.empty())
+        return TrimBlanks(text);
+    Field f = index == 0 ? Field{} : FieldText(set, text, index);
+    std::string out(text);
+    if (f.found) {
+        out.replace(static_cast<std::size_t>(f.start - 1), f.text.size(), value);
+        return TrimBlanks(out);
+    }
+    int missing = static_cast<int>(index) - FieldCount(set, text);
+    for (int k = 1; k < missing; ++k)
+        out += " 0";
+    out += ' ';
+    out += value;
+    return TrimBlanks(out);
+}
+
+std::string ReplaceField(const DelimiterSet& set, std::string_view text, FieldIndex index,
+                         std::int32_t value, int width) {
+    return ReplaceField(set, text, index, PaddedInt(value, width, '0'));
+}
+
+} // namespace krt
