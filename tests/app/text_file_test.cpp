@@ -75,3 +75,25 @@ TEST(ListFile, FailedSaveKeepsTheOldFile) {
 }
 
 } // namespace
+
+#include "app/cp1251.h"
+
+namespace {
+
+TEST(Cp1251, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
+    ASSERT_TRUE(krt::Cp1251Available());
+    const std::string game = "\xC8\xE3\xF0\xE0 7"; // "Игра 7"
+    EXPECT_EQ(krt::FromCp1251(game), QString::fromUtf8("Игра 7"));
+    EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("Игра 7")), game);
+    EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("a€b")), "a\x88" "b");
+    EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("a中b😀")), "a?b?");
+    for (int c = 0; c < 256; ++c) {
+        // 0x98 is the one byte Windows-1251 leaves undefined; 0x1A is the substitution mark.
+        if (c == 0x98 || c == 0x1A)
+            continue;
+        std::string one(1, static_cast<char>(c));
+        EXPECT_EQ(krt::ToCp1251(krt::FromCp1251(one)), one) << c;
+    }
+}
+
+} // namespace
