@@ -1,0 +1,63 @@
+#include "text/line_order.h"
+
+#include <algorithm>
+#include <array>
+
+namespace krt {
+
+namespace {
+
+// The core holds no Qt and the C++ locales for Windows-1251 are not installed everywhere, so
+// the code page's upper/lower pairs are listed here once.
+constexpr std::array<unsigned char, 256> MakeLowerTable() {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 'a');
+    for (int c = 0xC0; c <= 0xDF; ++c) // А..Я -> а..я
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c + 0x20);
+    constexpr unsigned char pairs[][2] = {
+        {0x80, 0x90}, // Ђ ђ
+        {0x81, 0x83}, // Ѓ ѓ
+        {0x8A, 0x9A}, // Љ љ
+        {0x8C, 0x9C}, // Њ њ
+        {0x8D, 0x9D}, // Ќ ќ
+        {0x8E, 0x9E}, // Ћ ћ
+        {0x8F, 0x9F}, // Џ џ
+        {0xA1, 0xA2}, // Ў ў
+        {0xA3, 0xBC}, // Ј ј
+        {0xA5, 0xB4}, // Ґ ґ
+        {0xA8, 0xB8}, // Ё ё
+        {0xAA, 0xBA}, // Є є
+        {0xAF, 0xBF}, // Ї ї
+        {0xB2, 0xB3}, // І і
+        {0xBD, 0xBE}, // Ѕ ѕ
+    };
+    for (const auto& p : pairs)
+        t[p[0]] = p[1];
+    return t;
+}
+
+constexpr std::array<unsigned char, 256> kLower = MakeLowerTable();
+
+} // namespace
+
+bool SortedLess(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ca = kLower[static_cast<unsigned char>(a[i])];
+        unsigned char cb = kLower[static_cast<unsigned char>(b[i])];
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+void SortLines(LineList& list) {
+    auto& lines = list.lines();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return SortedLess(a, b); });
+}
+
+} // namespace krt

@@ -1,0 +1,19 @@
+#pragma once
+
+// The order of a list box in its sorted mode, over Windows-1251 lines.
+
+#include "text/line_list.h"
+
+#include <string_view>
+
+namespace krt {
+
+/// Ascending order of the sorted list mode: whole lines compared byte by byte without regard
+/// to letter case (ASCII and the Windows-1251 Cyrillic letters), the space before every digit.
+/// Letters compare as their lower-case forms; a line that is the start of another comes first.
+bool SortedLess(std::string_view a, std::string_view b);
+
+/// Sorts the list in that order (stable, so lines equal but for case keep their order).
+void SortLines(LineList& list);
+
+} // namespace krt
