@@ -1,0 +1,160 @@
+#include "generator/planet_kinds.h"
+
+#include "generator/random.h"
+#include "text/fields.h"
+
+namespace krt {
+
+std::string_view KindCode(PlanetKind kind) {
+    switch (kind) {
+    case PlanetKind::HW:
+        return "HW";
+    case PlanetKind::DW:
+        return "DW";
+    case PlanetKind::S:
+        return "S";
+    case PlanetKind::B:
+        return "B";
+    case PlanetKind::N:
+        return "N";
+    case PlanetKind::R:
+        return "R";
+    case PlanetKind::T:
+        return "T";
+    }
+    return "";
+}
+
+std::string_view KindDisplayName(PlanetKind kind) {
+    switch (kind) {
+    case PlanetKind::HW:
+        return "HW";
+    case PlanetKind::DW:
+        return "DW";
+    case PlanetKind::S:
+        return "Super";
+    case PlanetKind::B:
+        return "Big";
+    case PlanetKind::N:
+        return "Normal";
+    case PlanetKind::R:
+        return "Rich";
+    case PlanetKind::T:
+        return "Trash";
+    }
+    return "";
+}
+
+bool IsInhabited(PlanetKind kind) {
+    return kind == PlanetKind::HW || kind == PlanetKind::DW;
+}
+
+KindRanges KindValueRanges(PlanetKind kind) {
+    switch (kind) {
+    case PlanetKind::HW:
+        return {1000, 1000, 10, 10};
+    case PlanetKind::DW:
+        return {500, 500, 10, 10};
+    case PlanetKind::S:
+        return {1500, 2500, 0.1, 3};
+    case PlanetKind::B:
+        return {1000, 2000, 1, 10};
+    case PlanetKind::N:
+        return {1, 1000, 1, 10};
+    case PlanetKind::R:
+        return {1, 500, 5, 25};
+    case PlanetKind::T:
+        return {0, 10, 0.1, 1};
+    }
+    return {0, 0, 0, 0};
+}
+
+KindValues DrawKindValues(PlanetKind kind) {
+    if (IsInhabited(kind)) {
+        InhabitedValues p = InhabitedProfile(kind);
+        return {p.size, p.resources};
+    }
+    KindRanges r = KindValueRanges(kind);
+    // Two statements: the size is drawn before the resources.
+    double size = RandomReal(r.sizeMin, r.sizeMax);
+    double resources = RandomReal(r.resourcesMin, r.resourcesMax);
+    return {size, resources};
+}
+
+InhabitedValues InhabitedProfile(PlanetKind kind) {
+    switch (kind) {
+    case PlanetKind::HW:
+        return {1000, 1000, 1000, 10};
+    case PlanetKind::DW:
+        return {500, 500, 500, 10};
+    default:
+        return {0, 0, 0, 0};
+    }
+}
+
+std::string PlanetName(PlanetKind kind) {
+    std::int32_t four = RandomInt(100, 9999);
+    std::int32_t two = RandomInt(10, 99);
+    std::string name(KindCode(kind));
+    name += '-';
+    name += PaddedInt(four, 4, '0');
+    name += '-';
+    name += PaddedInt(two, 2, '0');
+    return name;
+}
+
+std::optional<PlanetKind> KindForEntry(int entryIndex) {
+    switch (entryIndex) {
+    case 1:
+        return PlanetKind::N;
+    case 2:
+        return PlanetKind::B;
+    case 3:
+        return PlanetKind::S;
+    case 4:
+        return PlanetKind::R;
+    case 5:
+        return PlanetKind::T;
+    case 6:
+        return PlanetKind::HW;
+    case 7:
+        return PlanetKind::DW;
+    default:
+        return std::nullopt;
+    }
+}
+
+KindValues ManualKindValues(PlanetKind kind) {
+    return DrawKindValues(kind);
+}
+
+Ring KindRing(PlanetKind kind, double radius) {
+    switch (kind) {
+    case PlanetKind::HW:
+    case PlanetKind::DW:
+        return {radius / 4, radius / 2};
+    case PlanetKind::S:
+        return {4 * radius / 5, 7 * radius / 8};
+    case PlanetKind::B:
+        return {2 * radius / 3, 4 * radius / 5};
+    case PlanetKind::N:
+        return {1, 2 * radius / 3};
+    case PlanetKind::R:
+        return {1, radius / 2};
+    case PlanetKind::T:
+        return {0, 7 * radius / 8};
+    }
+    return {0, 0};
+}
+
+double InhabitedSpacing(double radius) {
+    double d = radius / 5;
+    return d < 10 ? 10 : d;
+}
+
+double UninhabitedSpacing(double radius) {
+    double d = radius / 5;
+    return d < 5 ? 5 : d;
+}
+
+} // namespace krt

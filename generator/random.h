@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's one source of randomness and the small numeric helpers the planet generator
+// places planets with. The state starts at 0 in every run and is never reseeded, so the same
+// commands in the same order give the same map; every caller draws from the same state, in the
+// order its draws happen.
+
+#include <cstdint>
+
+namespace krt {
+
+/// The state of the 32-bit linear congruential generator. 0 at program start; every draw first
+/// advances it to state * 134775813 + 1 (mod 2^32) and takes its result from the new state.
+extern std::uint32_t RandomState;
+
+/// [0, n - 1]: the high half of the 64-bit product n * state. One draw. No rejection and no
+/// modulo, so the mapping from states to values is fixed.
+std::uint32_t RandomBelow(std::uint32_t n);
+/// [0, 1): the state times 2^-32. One draw.
+double RandomFraction();
+/// [low, high - 1]; `low` itself, without a draw, when high <= low.
+std::int32_t RandomInt(std::int32_t low, std::int32_t high);
+/// min + fraction * (max - min), capped at max; `min` itself, without a draw, when the span is
+/// not above 0 (a NaN span included).
+double RandomReal(double min, double max);
+
+/// The shorter way round between a and b on an axis that repeats after `period`.
+double TorusAxisDelta(double period, double a, double b);
+/// v brought into [0, period] (both ends included) by whole periods, one step at a time; gives
+/// up after 1001 steps and returns the value reached.
+double TorusWrap(double period, double v);
+/// Wrap-around Euclidean distance between (x1, y1) and (x2, y2).
+double TorusDistance(double period, double x1, double y1, double x2, double y2);
+
+/// 0.25 * a + 0.75 * b.
+double WeightedMean(double a, double b);
+/// x * 0.001.
+double Thousandth(double x);
+/// r * cos(angle): the X offset of a polar placement.
+double PolarX(double r, double angle);
+/// r * sin(angle): the Y offset of a polar placement.
+double PolarY(double r, double angle);
+
+} // namespace krt

@@ -1,0 +1,101 @@
+#include "generator/random.h"
+#include "random_fixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace krt;
+using krt::testing::StartOfProgram;
+
+namespace {
+
+TEST(RandomSource, FirstStatesAfterStart) {
+    StartOfProgram();
+    const std::uint32_t expected[] = {1u,         134775814u,  3698175007u,
+                                      870078620u, 1172187917u, 2884733762u};
+    for (std::uint32_t e : expected) {
+        RandomBelow(1);
+        EXPECT_EQ(RandomState, e);
+    }
+}
+
+TEST(RandomSource, IntAndFractionAfterStart) {
+    StartOfProgram();
+    EXPECT_EQ(RandomInt(100, 9999), 100);
+    EXPECT_EQ(RandomInt(10, 99), 12);
+
+    StartOfProgram();
+    EXPECT_EQ(RandomFraction(), 2.3283064365386963e-10);
+    EXPECT_NEAR(RandomFraction(), 0.0313799, 1e-7);
+}
+
+// The state that the next draw advances to `next`.
+std::uint32_t StateBefore(std::uint32_t next) {
+    return (next - 1u) * 0xD94FA8CDu;
+}
+
+TEST(RandomSource, BelowIsTheHighHalfOfTheProduct) {
+    RandomState = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomBelow(1000), 999u);
+    EXPECT_EQ(RandomState, 0xFFFFFFFFu);
+    RandomState = StateBefore(0x80000000u);
+    EXPECT_EQ(RandomBelow(7), 3u);
+}
+
+TEST(RandomSource, DegenerateRangesDrawNothing) {
+    RandomState = 12345;
+    EXPECT_EQ(RandomInt(5, 5), 5);
+    EXPECT_EQ(RandomInt(7, 3), 7);
+    EXPECT_EQ(RandomReal(3, 3), 3);
+    EXPECT_EQ(RandomReal(10, 1), 10);
+    EXPECT_EQ(RandomReal(1, NAN), 1);
+    EXPECT_EQ(RandomState, 12345u);
+}
+
+TEST(RandomSource, ExtremeRanges) {
+    // The span of the widest range does not fit a signed 32-bit number.
+    RandomState = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomInt(INT32_MIN, INT32_MAX), INT32_MAX - 1);
+    RandomState = StateBefore(0);
+    EXPECT_EQ(RandomInt(INT32_MIN, INT32_MAX), INT32_MIN);
+    // The largest fraction never yields more than max.
+    RandomState = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomReal(1e17, 1e17 + 16), 1e17 + 16);
+    RandomState = StateBefore(0xFFFFFFFFu);
+    EXPECT_LT(RandomReal(0, 6.283185307179586), 6.283185307179586);
+}
+
+struct WrapCase {
+    double period, v, expected;
+};
+
+TEST(Torus, WrapAndAxisDelta) {
+    const WrapCase wraps[] = {{20, -3, 17}, {20, 45, 5}, {20, 20, 20},
+                              {20, 0, 0},   {0, 5, 5},   {20, -40, 0}};
+    for (const auto& c : wraps)
+        EXPECT_EQ(TorusWrap(c.period, c.v), c.expected) << c.period << " " << c.v;
+    // Gives up after 1001 steps.
+    EXPECT_EQ(TorusWrap(1, 5000), 5000 - 1001);
+
+    EXPECT_EQ(TorusAxisDelta(20, 2, 19), 3);
+    EXPECT_EQ(TorusAxisDelta(20, 0, 10), 10);
+    EXPECT_EQ(TorusAxisDelta(20, 0, 30), -10);
+}
+
+TEST(Torus, Distance) {
+    EXPECT_DOUBLE_EQ(TorusDistance(100, 1, 1, 99, 99), std::sqrt(8.0));
+    EXPECT_EQ(TorusDistance(25, 10, 10, 35, 10), 0);
+    EXPECT_EQ(TorusDistance(25, 3, 4, 0, 0), 5);
+}
+
+TEST(Helpers, MeanThousandthPolar) {
+    EXPECT_EQ(WeightedMean(1000, 1000), 1000);
+    EXPECT_EQ(WeightedMean(400, 800), 700);
+    EXPECT_EQ(WeightedMean(800, 400), 500);
+    EXPECT_EQ(Thousandth(1500), 1.5);
+    EXPECT_EQ(PolarX(2, 0), 2);
+    EXPECT_EQ(PolarY(2, 0), 0);
+    EXPECT_NEAR(PolarY(2, M_PI / 2), 2, 1e-15);
+}
+
+} // namespace
