@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <locale.h>
 #include <stdlib.h>
 #include <system_error>
@@ -69,6 +68,26 @@ locale_t cLocale() {
     return loc;
 }
 
+// Adds one unit in the last place to a decimal text, away from zero: "12.62" gives "12.63",
+// "-9.99" gives "-10.00".
+void addLastPlaceUnit(std::string& text) {
+    for (std::size_t i = text.size(); i-- > 0;) {
+        char& c = text[i];
+        if (c == '.')
+            continue;
+        if (c == '-') {
+            text.insert(i + 1, 1, '1');
+            return;
+        }
+        if (c != '9') {
+            ++c;
+            return;
+        }
+        c = '0';
+    }
+    text.insert(0, 1, '1');
+}
+
 } // namespace
 
 std::string TrimBlanks(std::string_view text) {
@@ -115,14 +134,22 @@ std::string FixedText(double value, int decimals) {
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
     decimals = std::clamp(decimals, 0, 30);
-    // A double lies exactly halfway between two results iff value * 2^(decimals+1) is an
-    // odd integer. to_chars breaks such ties to even, so step one ulp away from zero first:
-    // the neighbour is no tie and rounds to the away-from-zero result.
-    double scaled = std::ldexp(value, decimals + 1);
-    if (std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0)
-        value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
-                                                : -std::numeric_limits<double>::infinity());
     char buf[400];
+    // A double lies exactly halfway between two results iff value * 2^(decimals+1) is an
+    // odd integer. to_chars breaks such ties to even, so a tie is written with one decimal
+    // more (exact, ending in "5"), and that "5" becomes one unit more in the last kept place.
+    // (Stepping one ulp away from zero instead gives wrong digits from 2^46 on, where the
+    // ulp exceeds 0.01.)
+    double scaled = std::ldexp(value, decimals + 1);
+    if (std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0) {
+        auto res =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals + 1);
+        std::string out(buf, res.ptr - 1);
+        if (decimals == 0)
+            out.pop_back(); // the point
+        addLastPlaceUnit(out);
+        return out;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     std::string out(buf, res.ptr);
     // A value that rounds to zero is written without a sign.
@@ -217,11 +244,15 @@ Field FieldText(const DelimiterSet& set, std::string_view text, FieldIndex index
         return f;
     // The field's own blanks are trimmed (none for the two sets the program uses); the start
     // is that of the trimmed text.
+    // A field of blanks only (possible with a set that lacks the space) is still a field: it
+    // is found with an empty text at its first character, so that it agrees with FieldCount.
     std::string_view raw = text.substr(found.begin, found.length);
     std::size_t lead = raw.find_first_not_of(' ');
-    if (lead == std::string_view::npos)
-        return f;
     f.found = true;
+    if (lead == std::string_view::npos) {
+        f.start = static_cast<int>(found.begin) + 1;
+        return f;
+    }
     f.text = TrimBlanks(raw);
     f.start = static_cast<int>(found.begin + lead) + 1;
     return f;

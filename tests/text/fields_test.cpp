@@ -62,6 +62,27 @@ TEST(FixedText, TwoDecimalsHalvesAwayFromZero) {
     EXPECT_EQ(FixedText(0.0625, 3), "0.063");
 }
 
+TEST(FixedText, HalvesGoAwayFromZeroAtEveryMagnitude) {
+    // From 2^46 on a double's neighbours lie more than 0.01 apart, so a tie must be settled on
+    // the digits, not by moving the value.
+    const FixedCase cases[] = {
+        {std::ldexp(1.0, 46) + 0.125, "70368744177664.13"},
+        {std::ldexp(1.0, 47) + 0.375, "140737488355328.38"},
+        {-(std::ldexp(1.0, 48) + 0.625), "-281474976710656.63"},
+        {std::ldexp(1.0, 49) + 0.875, "562949953421312.88"},
+        {-9.995, "-9.99"}, // stored as -9.99499...: no tie
+        {-0.375, "-0.38"},
+        {9.875, "9.88"},
+        {-99.875, "-99.88"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedText(c.value, 2), c.text) << c.value;
+    EXPECT_EQ(FixedText(9.5, 0), "10");
+    EXPECT_EQ(FixedText(-0.5, 0), "-1");
+    EXPECT_EQ(FixedText(std::ldexp(1.0, 51) + 0.5, 0), "2251799813685249");
+    EXPECT_EQ(FixedText(0.9375, 3), "0.938");
+}
+
 TEST(FixedText, NeverAnExponentForAnyFiniteValue) {
     std::string big = FixedText(std::numeric_limits<double>::max(), 2);
     EXPECT_EQ(big.size(), 309u + 3u);
@@ -154,6 +175,16 @@ TEST(FieldText, FindsFieldsWithPositionsInTheOriginalText) {
         EXPECT_EQ(f.text, c.field) << c.text << " #" << c.index;
         EXPECT_EQ(f.start, c.start) << c.text << " #" << c.index;
     }
+    // A set without the space can have a field made only of blanks: it is counted, so it is
+    // found, with an empty text at its first character.
+    const DelimiterSet comma{','};
+    ASSERT_EQ(FieldCount(comma, "a,  ,b"), 3);
+    Field blank = FieldText(comma, "a,  ,b", 2);
+    EXPECT_TRUE(blank.found);
+    EXPECT_EQ(blank.text, "");
+    EXPECT_EQ(blank.start, 3);
+    EXPECT_EQ(FieldText(comma, "a,  ,b", 3).text, "b");
+    EXPECT_EQ(ReplaceField(comma, "a,  ,b", 2, "x"), "a,x  ,b");
     // Index 0 of a text made only of delimiters: found, but the prepared text is empty.
     Field f = FieldText(TabSpace, " \t ", 0);
     EXPECT_TRUE(f.found);
