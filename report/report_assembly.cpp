@@ -1,0 +1,165 @@
+#include "report/report_assembly.h"
+
+#include "generator/planet_kinds.h"
+#include "generator/random.h"
+#include "map/records.h"
+#include "report/report_format.h"
+#include "text/fields.h"
+#include "text/line_order.h"
+
+#include <unordered_map>
+
+namespace krt {
+
+namespace {
+
+// The cut at a tag removes at most this many characters from the tag's first one on.
+constexpr std::size_t kTagCut = 255;
+
+std::string RaceName(std::int32_t race) {
+    return "Race" + PaddedInt(race, 3, '0');
+}
+
+std::string CutAtTag(std::string trimmed, std::size_t tagStart) {
+    trimmed.erase(tagStart, kTagCut);
+    return TrimBlanks(trimmed);
+}
+
+} // namespace
+
+std::string SetPlanetNumber(std::string_view line, std::int32_t number) {
+    return ReplaceField(TabSpaceDelimiters, line, 1, number, 0);
+}
+
+std::int32_t DrawPlanetNumber() {
+    return RandomInt(1, 999999999);
+}
+
+void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw) {
+    for (std::string& line : planets.lines())
+        line = SetPlanetNumber(line, draw());
+}
+
+void RenumberPlanets(LineList& planets) {
+    std::int32_t k = 0;
+    for (std::string& line : planets.lines())
+        line = SetPlanetNumber(line, ++k);
+}
+
+int GatherOwnedPlanets(const LineList& planets, LineList& work, std::string_view owner) {
+    work.clear();
+    const std::string tag = OwnerTag(owner);
+    for (const std::string& line : planets.lines()) {
+        std::string t = TrimBlanks(line);
+        std::size_t at = t.find(tag);
+        if (at != std::string::npos)
+            work.add(CutAtTag(std::move(t), at));
+    }
+    return work.count();
+}
+
+std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
+                                            const std::vector<std::string>& owners) {
+    std::vector<LineList> buckets(owners.size());
+    // An owner named twice gets the bucket of its first mention, copied at the end.
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(owners.size());
+    for (std::size_t k = 0; k < owners.size(); ++k)
+        index.emplace(owners[k], k);
+
+    // A tag is "<\" name "\>" and names hold no "\", so a tag starting at a "<\" ends at the
+    // next "\" when a ">" follows it. Every "<\" is tried, overlapping ones included.
+    std::vector<std::pair<std::size_t, std::size_t>> found; // owner, tag start
+    for (const std::string& line : planets.lines()) {
+        std::string t = TrimBlanks(line);
+        found.clear();
+        for (std::size_t p = t.find("<\\"); p != std::string::npos; p = t.find("<\\", p + 1)) {
+            std::size_t q = t.find('\\', p + 2);
+            if (q == std::string::npos)
+                break;
+            if (q + 1 >= t.size() || t[q + 1] != '>')
+                continue;
+            auto it = index.find(std::string_view(t).substr(p + 2, q - p - 2));
+            if (it == index.end())
+                continue;
+            bool seen = false;
+            for (const auto& f : found)
+                seen = seen || f.first == it->second;
+            if (!seen)
+                found.emplace_back(it->second, p);
+        }
+        for (const auto& [owner, at] : found)
+            buckets[owner].add(CutAtTag(t, at));
+    }
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        std::size_t first = index.at(owners[k]);
+        if (first != k)
+            buckets[k] = buckets[first];
+    }
+    return buckets;
+}
+
+std::string ReportFileName(std::string_view gameName) {
+    static const DelimiterSet refused{' ', '*', '/', ':', '?', '\\', '|'};
+    std::string name = TrimBlanks(gameName);
+    if (name.empty())
+        return "_";
+    return ReplaceChars(name, refused, true, '_');
+}
+
+bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, LineList& work,
+                    const std::function<void()>& processEvents, const PlanetNumberDraw& draw) {
+    if (planets.empty() || in.raceCount <= 0)
+        return false;
+    auto pending = [&] {
+        if (processEvents)
+            processEvents();
+    };
+
+    // Shuffle a copy in the memo, sort it there (the list box's sorted mode leaves the same
+    // lines in both places) and take it back as the planet list.
+    memo.assign(planets);
+    ShufflePlanetNumbers(memo, draw);
+    SortLines(memo);
+    planets.assign(memo);
+    RenumberPlanets(planets);
+    pending();
+
+    memo.clear();
+    WriteReportHeader(memo, in.gameName, 0, in.mapSize, in.raceCount, planets.count());
+    pending();
+
+    const InhabitedValues hw = InhabitedProfile(PlanetKind::HW);
+    const InhabitedValues dw = InhabitedProfile(PlanetKind::DW);
+    const double p = in.hw * hw.population + in.dw * dw.population;
+    const double i = in.hw * hw.industry + in.dw * dw.industry;
+    const std::int32_t count = in.hw + in.dw;
+    work.clear();
+    for (std::int32_t r = 1; r <= in.raceCount; ++r) {
+        std::string name = RaceName(r);
+        work.add(BuildStatusLine(name, 1.0, 1.0, 1.0, 1.0, p, i, count, 0.0, name));
+        pending();
+    }
+    SortLines(work);
+    WriteStatusBlock(memo, work);
+    pending();
+
+    // One pass buckets every planet line by its owner tags; each table then takes its bucket,
+    // exactly as gathering that owner's lines from the whole list would give them.
+    std::vector<std::string> owners;
+    owners.reserve(static_cast<std::size_t>(in.raceCount) + 1);
+    for (std::int32_t r = 1; r <= in.raceCount; ++r)
+        owners.push_back(RaceName(r));
+    owners.push_back("Uninhabited");
+    std::vector<LineList> buckets = GatherAllOwnedPlanets(planets, owners);
+
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        work = std::move(buckets[k]);
+        pending();
+        WritePlanetTable(memo, work, k + 1 < owners.size() ? 1 : 2, owners[k]);
+        pending();
+    }
+    return true;
+}
+
+} // namespace krt

@@ -1,0 +1,268 @@
+#include "generator/random.h"
+#include "report/report_assembly.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace krt {
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(KRT_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Hands out the given numbers in turn and counts the draws.
+struct ScriptedDraw {
+    std::vector<std::int32_t> numbers;
+    std::size_t next = 0;
+    PlanetNumberDraw fn() {
+        return [this] { return numbers.at(next++); };
+    }
+};
+
+TEST(SetPlanetNumber, ReplacesFieldOneInPlace) {
+    struct Case {
+        const char* line;
+        std::int32_t number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"3 10.00 20.00 N-1234-56", 7, "7 10.00 20.00 N-1234-56"},
+        {"  3 10.00", 7, "7 10.00"},
+        {"734512987 1.00\t2.00 N-1-1 <\\Race001\\>  ", 1, "1 1.00\t2.00 N-1-1 <\\Race001\\>"},
+        {"\t5\t1.00", 12, "\t12\t1.00"},
+        {"", 5, "5"},
+        {"   ", 5, "5"},
+        {"1 a", 999999998, "999999998 a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetPlanetNumber(c.line, c.number), c.expected) << c.line;
+}
+
+TEST(ShufflePlanetNumbers, OneDrawPerLineInListOrder) {
+    LineList planets{"1 a <\\Race001\\>", "2 b", "", "4 d"};
+    ScriptedDraw draw{{40, 30, 20, 10}};
+    ShufflePlanetNumbers(planets, draw.fn());
+    EXPECT_EQ(draw.next, 4u);
+    EXPECT_EQ(planets, (LineList{"40 a <\\Race001\\>", "30 b", "20", "10 d"}));
+}
+
+TEST(ShufflePlanetNumbers, DrawsFromTheSharedRandomSource) {
+    const std::uint32_t saved = RandomState;
+    RandomState = 0;
+    std::vector<std::int32_t> expected;
+    for (int k = 0; k < 3; ++k)
+        expected.push_back(RandomInt(1, 999999999));
+    const std::uint32_t after = RandomState;
+
+    RandomState = 0;
+    LineList planets{"1 a", "2 b", "3 c"};
+    ShufflePlanetNumbers(planets);
+    EXPECT_EQ(RandomState, after);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(planets.get(k).substr(0, planets.get(k).find(' ')), std::to_string(expected[k]));
+    RandomState = saved;
+}
+
+TEST(RenumberPlanets, NumbersFromOne) {
+    LineList planets{"98 a", "12093 b <\\Uninhabited\\>", "x c"};
+    RenumberPlanets(planets);
+    EXPECT_EQ(planets, (LineList{"1 a", "2 b <\\Uninhabited\\>", "3 c"}));
+}
+
+TEST(ReportFileName, TrimsAndReplacesTheRefusedCharacters) {
+    struct Case {
+        const char* game;
+        const char* stem;
+    };
+    const Case cases[] = {
+        {"norvik2", "norvik2"},
+        {"  Big game  ", "Big_game"},
+        {"", "_"},
+        {"    ", "_"},
+        {"a/b:c?", "a_b_c_"},
+        {"*\\|", "___"},
+        {"..", ".."},
+        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"<a>.\"b\"", "<a>.\"b\""},
+        {"\tx\t", "\tx\t"},
+        {"\xC8\xE3\xF0\xE0 7", "\xC8\xE3\xF0\xE0_7"}, // "Игра 7" in Windows-1251
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportFileName(c.game), c.stem) << c.game;
+}
+
+TEST(GatherOwnedPlanets, ExactTagCutAtMost255Characters) {
+    const std::string rest(300, 'x');
+    const LineList planets{
+        "  1 a <\\Race001\\>  ", "2 b <\\race001\\>",   "3 c <\\Race001\\> " + rest,
+        "4 d <\\Uninhabited\\>", "5 <\\Race001\\> e f",
+    };
+    LineList work{"stale"};
+    EXPECT_EQ(GatherOwnedPlanets(planets, work, "Race001"), 3);
+    EXPECT_EQ(work, (LineList{"1 a", "3 c " + rest.substr(0, 300 - (255 - 12)), "5"}));
+    EXPECT_EQ(GatherOwnedPlanets(planets, work, "Race002"), 0);
+    EXPECT_TRUE(work.empty());
+}
+
+TEST(GatherAllOwnedPlanets, SameLinesAsGatheringEachOwnerAlone) {
+    const std::string longTail(400, 'y');
+    const LineList planets{
+        "1 a <\\Race001\\>",
+        "  2 b <\\Race002\\>   ",
+        "3 c <\\race001\\>",
+        "4 d <\\Race001\\> <\\Uninhabited\\>",
+        "5 <\\Race002\\> 1.00 2.00 N-1-1",
+        "6 e <\\Race001\\>" + longTail,
+        "7 f <\\<\\Race001\\>",
+        "8 g <\\Race001\\> h <\\Race001\\> i",
+        "9 h <\\Race0010\\> <\\Race01\\> <\\Race 001\\>",
+        "",
+        "10 i <\\Uninhabited\\>",
+        "11 j <\\Race003\\",
+        "12 k \\>Race003<\\",
+        "13 <\\Race002\\>",
+        "<\\Race001\\>",
+        "14 l <\\Race002\\>\t<\\Race003\\>",
+        "15 m<\\Race001\\>x",
+        "16 n <\\",
+        "17 o <\\Race003\\>" + longTail + "<\\Race002\\>",
+        "18 p <\\\\>",
+    };
+    const std::vector<std::string> owners{"Race001", "Race002", "Race003", "Uninhabited",
+                                          "Race002", "race001", "Race004", "Race01",
+                                          "",        "Race0010"};
+    std::vector<LineList> all = GatherAllOwnedPlanets(planets, owners);
+    ASSERT_EQ(all.size(), owners.size());
+    for (std::size_t k = 0; k < owners.size(); ++k) {
+        LineList one;
+        GatherOwnedPlanets(planets, one, owners[k]);
+        EXPECT_EQ(all[k].lines(), one.lines()) << owners[k];
+    }
+    EXPECT_EQ(all[0].count(), 7);
+}
+
+// Four planets of the game "norvik2": HW, DW, N and T, as the generator leaves them.
+LineList Norvik2Planets() {
+    return LineList{
+        "1 101.25 87.50 HW-4711-23 1000.00 1000.00 1000.00 10.00 Drive 0.00 0.00 0.00 1000.00 "
+        "<\\Race001\\>",
+        "2 95.10 80.02 DW-0815-42 500.00 500.00 500.00 10.00 Drive 0.00 0.00 0.00 500.00 "
+        "<\\Race001\\>",
+        "3 120.40 60.75 N-1234-56 640.12 0.00 0.00 3.70 Drive 0.00 0.00 0.00 0.00 "
+        "<\\Uninhabited\\>",
+        "4 110.00 99.99 T-2345-67 7.25 0.00 0.00 0.44 Drive 0.00 0.00 0.00 0.00 "
+        "<\\Uninhabited\\>",
+    };
+}
+
+TEST(AssembleReport, Norvik2WorkedExample) {
+    LineList planets = Norvik2Planets();
+    LineList memo{"scratch"}, work{"scratch"};
+    ScriptedDraw draw{{734512987, 12093, 5540021, 98}};
+    int events = 0;
+    ASSERT_TRUE(AssembleReport(
+        {"norvik2", 200, 1, 1, 1}, planets, memo, work, [&] { ++events; }, draw.fn()));
+    EXPECT_EQ(LinesToBytes(memo), ReadFixture("norvik2.rep"));
+
+    // Sorted as text by the drawn numbers (DW, N, HW, T), then numbered 1 to 4.
+    const LineList sorted = Norvik2Planets();
+    auto renumbered = [&](int from, int to) {
+        return std::to_string(to) + sorted.get(from - 1).substr(1);
+    };
+    EXPECT_EQ(planets,
+              (LineList{renumbered(2, 1), renumbered(3, 2), renumbered(1, 3), renumbered(4, 4)}));
+    EXPECT_EQ(work, (LineList{"2 120.40 60.75 N-1234-56 640.12 0.00 0.00 3.70 Drive 0.00 0.00 "
+                              "0.00 0.00",
+                              "4 110.00 99.99 T-2345-67 7.25 0.00 0.00 0.44 Drive 0.00 0.00 "
+                              "0.00 0.00"}));
+    // After the renumbering, the header, the status line, the status block, and each of the
+    // two gatherings and tables.
+    EXPECT_EQ(events, 8);
+}
+
+TEST(AssembleReport, StatusLinesFollowTheCountsNotThePlanets) {
+    LineList planets = Norvik2Planets();
+    LineList memo, work;
+    ScriptedDraw draw{{4, 3, 2, 1}};
+    ASSERT_TRUE(AssembleReport({"g", 200, 2, 1, 2}, planets, memo, work, {}, draw.fn()));
+    const std::vector<std::string> status(memo.lines().begin() + 6, memo.lines().begin() + 11);
+    EXPECT_EQ(status, (std::vector<std::string>{
+                          "Status of Players (total 4.00 votes)", "", "N D W S C P I # M V T",
+                          "Race001 1.00 1.00 1.00 1.00 2000.00 2000.00 3 0.00 2.00 Race001",
+                          "Race002 1.00 1.00 1.00 1.00 2000.00 2000.00 3 0.00 2.00 Race002"}));
+    // Race002 owns no planet: its status line stands, its table is missing.
+    EXPECT_EQ(memo.get(12), "Race001 Planets");
+    EXPECT_EQ(std::count(memo.lines().begin(), memo.lines().end(), "Race002 Planets"), 0);
+}
+
+TEST(AssembleReport, UnownedPlanetsAreRenumberedAndCountedButListedNowhere) {
+    LineList planets{
+        "1 1.00 1.00 HW-1000-10 1000 1000 1000 10 Drive 0 0 0 1000 <\\Race001\\>",
+        "2 2.00 2.00 HW-2000-20 1000 1000 1000 10 Drive 0 0 0 1000 <\\Race005\\>",
+        "3 3.00 3.00 N-3000-30 5 0 0 1 Drive 0 0 0 0",
+        "4 4.00 4.00 N-4000-40 5 0 0 1 Drive 0 0 0 0 <\\uninhabited\\>",
+    };
+    LineList memo, work;
+    ScriptedDraw draw{{10, 20, 30, 40}};
+    ASSERT_TRUE(AssembleReport({"g", 100, 1, 1, 0}, planets, memo, work, {}, draw.fn()));
+    EXPECT_EQ(memo.get(4), "Size: 100 Planets: 4 Players: 1");
+    for (int k = 0; k < planets.count(); ++k)
+        EXPECT_EQ(planets.get(k).substr(0, 2), std::to_string(k + 1) + " ");
+    // Header, status block, and the one table of Race001 with its one planet.
+    ASSERT_EQ(memo.count(), 6 + 4 + 5);
+    EXPECT_EQ(memo.get(14), "1 1.00 1.00 HW-1000-10 1000.00 1000.00 1000.00 10.00 Drive 0.00 "
+                            "0.00 0.00 1000.00");
+    EXPECT_TRUE(work.empty());
+}
+
+TEST(AssembleReport, NothingHappensWithoutPlanetsOrRaces) {
+    const std::uint32_t saved = RandomState;
+    const LineList original = Norvik2Planets();
+    struct Case {
+        LineList planets;
+        std::int32_t races;
+    };
+    const Case cases[] = {{LineList{}, 1}, {original, 0}, {original, -3}};
+    for (const auto& c : cases) {
+        LineList planets = c.planets, memo{"memo"}, work{"work"};
+        int events = 0;
+        EXPECT_FALSE(
+            AssembleReport({"g", 200, c.races, 1, 1}, planets, memo, work, [&] { ++events; }));
+        EXPECT_EQ(planets, c.planets);
+        EXPECT_EQ(memo, LineList{"memo"});
+        EXPECT_EQ(work, LineList{"work"});
+        EXPECT_EQ(events, 0);
+    }
+    EXPECT_EQ(RandomState, saved);
+}
+
+TEST(AssembleReport, RacesFromOneThousandOnGetFourDigitNames) {
+    // 1000 races, one HW planet each; the status block sorts "Race1000" right after "Race100"
+    // while the tables keep race order.
+    LineList planets;
+    for (int r = 1; r <= 1000; ++r)
+        planets.add(std::to_string(r) + " 1.00 1.00 HW-1000-10 1000 1000 1000 10 Drive 0 0 0 " +
+                    "1000 <\\Race" +
+                    (r < 10    ? "00"
+                     : r < 100 ? "0"
+                               : "") +
+                    std::to_string(r) + "\\>");
+    LineList memo, work;
+    std::int32_t n = 0;
+    ASSERT_TRUE(
+        AssembleReport({"g", 100, 1000, 1, 0}, planets, memo, work, {}, [&] { return ++n; }));
+    EXPECT_EQ(memo.get(9 + 99).substr(0, 8), "Race100 ");
+    EXPECT_EQ(memo.get(9 + 100).substr(0, 9), "Race1000 ");
+    EXPECT_EQ(memo.get(9 + 101).substr(0, 8), "Race101 ");
+    const auto& l = memo.lines();
+    const auto t999 = std::find(l.begin(), l.end(), "Race999 Planets");
+    const auto t1000 = std::find(l.begin(), l.end(), "Race1000 Planets");
+    ASSERT_NE(t1000, l.end());
+    EXPECT_LT(t999, t1000);
+}
+
+} // namespace
+} // namespace krt
