@@ -1,0 +1,64 @@
+#pragma once
+
+// The drawing surface the map view and the editing commands paint on: a bitmap of settable
+// size with a pen, lines, ellipses by bounding box and text on an opaque black box. The core
+// draws only through this interface; app/ supplies the QImage implementation, tests a fake.
+
+#include <cstdint>
+#include <string_view>
+
+namespace krt {
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb Black{0, 0, 0};
+inline constexpr Rgb Navy{0, 0, 128};
+inline constexpr Rgb Gray{128, 128, 128};
+inline constexpr Rgb Yellow{255, 255, 0};
+inline constexpr Rgb Silver{192, 192, 192};
+inline constexpr Rgb Lime{0, 255, 0};
+
+/// The largest bitmap a surface accepts, in pixels: 64 Mi pixels of 4 bytes, 256 MiB (for a
+/// square map 8192 x 8192). A larger map is refused rather than allocated.
+inline constexpr std::int64_t MaxSurfacePixels = std::int64_t{64} * 1024 * 1024;
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const TextExtent&, const TextExtent&) = default;
+};
+
+class DrawSurface {
+  public:
+    virtual ~DrawSurface() = default;
+
+    /// Resizes the bitmap (its content is undefined until fill). Returns false and keeps the
+    /// last picture unchanged when the size is refused: not positive, more than
+    /// MaxSurfacePixels, or not allocatable.
+    virtual bool setSize(int width, int height) = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    /// Fills the whole bitmap.
+    virtual void fill(Rgb colour) = 0;
+    /// Colour and width of lines and outlines.
+    virtual void setPen(Rgb colour, int width) = 0;
+    /// A line from (x1, y1) to (x2, y2) in the pen.
+    virtual void line(int x1, int y1, int x2, int y2) = 0;
+    /// The ellipse inside the box (left, top)-(right, bottom), outlined in the pen and filled
+    /// black, so it hides whatever lies inside it.
+    virtual void ellipse(int left, int top, int right, int bottom) = 0;
+    /// Windows-1251 text with its top-left corner at (x, y), in `colour`, on an opaque black
+    /// box of textExtent(text).
+    virtual void text(int x, int y, std::string_view cp1251, Rgb colour) = 0;
+    /// Width and height of the text in the surface's font.
+    virtual TextExtent textExtent(std::string_view cp1251) const = 0;
+    /// One command's drawing is done and the picture may be shown. DrawMap and PlaceByMode
+    /// call it when they have drawn; a surface that batches its drawing completes it here.
+    virtual void finish() {}
+};
+
+} // namespace krt

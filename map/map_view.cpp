@@ -1,0 +1,146 @@
+#include "map/map_view.h"
+
+#include "map/records.h"
+#include "text/fields.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace krt {
+
+namespace {
+
+using detail::ClampPixel;
+using detail::EllipseBox;
+
+std::int64_t PixelOf(double lightYears, int scale) {
+    return RoundHalfEven(lightYears * scale);
+}
+
+void DrawGrid(DrawSurface& surface, std::int64_t w, int scale, int step) {
+    const std::int64_t h = w;
+    const int wi = ClampPixel(w), hi = ClampPixel(h);
+    surface.setPen(Navy, 1);
+    std::int64_t p = 0;
+    while (p < w) {
+        p += step;
+        const int pi = ClampPixel(p);
+        const std::string label =
+            std::to_string(RoundHalfEven(static_cast<double>(p) / static_cast<double>(scale)));
+        const TextExtent e = surface.textExtent(label);
+        surface.line(0, pi, wi, pi);
+        surface.text(0, ClampPixel(p - e.height), label, Gray);
+        surface.text(ClampPixel(w - 5 - e.width), ClampPixel(p - e.height), label, Gray);
+        surface.line(pi, 0, pi, hi);
+        surface.text(ClampPixel(p - 5 - e.width), 0, label, Gray);
+        surface.text(ClampPixel(p - 5 - e.width), ClampPixel(h - e.height), label, Gray);
+    }
+}
+
+void DrawClusters(DrawSurface& surface, LineList& clusters, int scale, int clusterRadius) {
+    const std::int64_t r = std::int64_t{clusterRadius} * scale;
+    const int n = clusters.count();
+    for (int i = 0; i < n; ++i) {
+        std::string t = TrimBlanks(clusters.get(i));
+        if (!t.empty()) {
+            const ClusterReading c = ReadClusterLine(t);
+            if (!c.usable) {
+                t.clear();
+            } else {
+                const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
+                const Rgb colour = c.isRace() ? Yellow : Silver;
+                surface.setPen(colour, 1);
+                EllipseBox(surface, cx - r, cy - r, cx + r, cy + r);
+                surface.text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
+            }
+        }
+        if (t != clusters.get(i))
+            clusters.put(i, std::move(t));
+    }
+}
+
+void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale) {
+    surface.setPen(Lime, 1);
+    for (const std::string& line : planets.lines()) {
+        const ParsedPlanet p = ParsePlanetLine(line);
+        if (!p.valid)
+            continue;
+        const std::int64_t px = PixelOf(p.values.x, scale), py = PixelOf(p.values.y, scale);
+        EllipseBox(surface, px - 1, py - 1, px + 1, py + 1);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+int ClampPixel(std::int64_t v) {
+    return static_cast<int>(std::clamp(v, -PixelLimit, PixelLimit));
+}
+
+void EllipseBox(DrawSurface& surface, std::int64_t left, std::int64_t top, std::int64_t right,
+                std::int64_t bottom) {
+    const bool inRange = std::min({left, top, right, bottom}) >= -PixelLimit &&
+                         std::max({left, top, right, bottom}) <= PixelLimit;
+    if (!inRange) {
+        const bool offBitmap = std::max(left, right) < 0 || std::max(top, bottom) < 0 ||
+                               std::min(left, right) >= surface.width() ||
+                               std::min(top, bottom) >= surface.height();
+        if (offBitmap)
+            return;
+    }
+    surface.ellipse(ClampPixel(left), ClampPixel(top), ClampPixel(right), ClampPixel(bottom));
+}
+
+} // namespace detail
+
+std::int64_t RoundHalfEven(double value) {
+    // Saturates far beyond any pixel or readout so the conversion to an integer is defined.
+    constexpr double limit = 4.0e18;
+    if (std::isnan(value))
+        return 0;
+    value = std::clamp(value, -limit, limit);
+    double f = std::floor(value);
+    const double d = value - f;
+    if (d > 0.5 || (d == 0.5 && std::fmod(f, 2.0) != 0.0))
+        f += 1.0;
+    return static_cast<std::int64_t>(f);
+}
+
+std::int64_t MapPixels(int mapSize, int scale) {
+    return std::int64_t{mapSize} * scale;
+}
+
+DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
+                      const LineList& planets) {
+    DrawMapResult result;
+    result.scale = in.scale;
+    if (in.mapSize <= 0)
+        return result;
+    const int scale = EffectiveScale(in.scale);
+    result.scale = scale;
+
+    const std::int64_t w = MapPixels(in.mapSize, scale);
+    if (w > MaxSurfacePixels || w * w > MaxSurfacePixels ||
+        !surface.setSize(static_cast<int>(w), static_cast<int>(w)))
+        return result;
+    result.drawn = true;
+    surface.fill(Black);
+
+    if (in.gridStep > 0)
+        DrawGrid(surface, w, scale, in.gridStep);
+    if (in.show == 1 || in.show == 3)
+        DrawClusters(surface, clusters, scale, in.clusterRadius);
+    if (in.show == 2 || in.show == 3)
+        DrawPlanets(surface, planets, scale);
+    surface.finish();
+    return result;
+}
+
+std::string PointerReadout(int x, int y, int scale) {
+    const double s = EffectiveScale(scale);
+    return "X=" + std::to_string(RoundHalfEven(x / s)) +
+           "  Y=" + std::to_string(RoundHalfEven(y / s));
+}
+
+} // namespace krt

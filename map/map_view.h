@@ -1,0 +1,66 @@
+#pragma once
+
+// The map view: DrawMap paints the whole map (black square, grid, cluster circles, planet
+// dots) from the control values and the two lists, and the pointer readout turns a pixel
+// position into light years. The window reads its controls into MapViewInputs at the moment
+// of the command, calls DrawMap, puts the returned scale back into SE_PixYe and shows the
+// surface's picture.
+
+#include "map/draw_surface.h"
+#include "text/line_list.h"
+
+#include <cstdint>
+#include <string>
+
+namespace krt {
+
+/// The control values one drawing reads.
+struct MapViewInputs {
+    int mapSize = 0;       // SE_SizeM, light years
+    int scale = 1;         // SE_PixYe, pixels per light year
+    int gridStep = 0;      // SE_SizeGrid, pixels
+    int clusterRadius = 0; // SE_SizeC, light years
+    int show = 0;          // RG2: 0 nothing, 1 clusters, 2 planets, 3 all
+};
+
+struct DrawMapResult {
+    /// False when nothing was drawn: a map size of 0 or less, or a bitmap too large for the
+    /// surface. The last picture then stays and the lists are untouched.
+    bool drawn = false;
+    /// The scale the window is to show in SE_PixYe: a scale below 1 is corrected to 1 (the
+    /// correction is made whenever the map size is positive, drawn or refused).
+    int scale = 1;
+};
+
+/// The nearest integer, halves to the even neighbour (pixel positions, on-screen readouts).
+std::int64_t RoundHalfEven(double value);
+
+/// The scale the placing and the readout divide by: below 1 counts as 1, the same correction
+/// DrawMap makes, so a scale read while the user is still typing never divides by zero.
+inline int EffectiveScale(int scale) {
+    return scale < 1 ? 1 : scale;
+}
+
+/// The side of the map bitmap in pixels, mapSize x scale computed in 64 bits.
+std::int64_t MapPixels(int mapSize, int scale);
+
+/// Redraws the whole map. Shows 1 or 3 write every cluster line back blank-trimmed and
+/// empty unusable ones; invalid planet lines are skipped and left as they are.
+DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
+                      const LineList& planets);
+
+namespace detail {
+/// Pixel positions handed to a surface stay within +-PixelLimit: far outside any bitmap a
+/// surface accepts, yet a box's width (right - left) still fits an int.
+inline constexpr std::int64_t PixelLimit = std::int64_t{1} << 28;
+int ClampPixel(std::int64_t v);
+/// The ellipse of a box computed in 64 bits. A box that needs pulling into the pixel range
+/// and lies wholly off the bitmap is skipped: it would show nothing, and pulled in it could.
+void EllipseBox(DrawSurface& surface, std::int64_t left, std::int64_t top, std::int64_t right,
+                std::int64_t bottom);
+} // namespace detail
+
+/// The LabelXY caption for the pointer at pixel (x, y): "X=20  Y=33".
+std::string PointerReadout(int x, int y, int scale);
+
+} // namespace krt
