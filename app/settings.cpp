@@ -1,0 +1,67 @@
+#include "app/settings.h"
+
+#include "app/ini_file.h"
+
+#include <utility>
+
+namespace krt {
+
+namespace {
+
+// The whole-number entries in file order, with the member each one is kept in.
+struct IntEntry {
+    const char* section;
+    const char* key;
+    std::int32_t Settings::*member;
+};
+
+constexpr IntEntry IntEntries[] = {
+    {"COMMON", "GameSize", &Settings::gameSize},
+    {"COMMON", "Races", &Settings::races},
+    {"CLASTER", "ClasterSize", &Settings::clasterSize},
+    {"CLASTER", "HW", &Settings::hw},
+    {"CLASTER", "DW", &Settings::dw},
+    {"CLASTER", "Normal", &Settings::normal},
+    {"CLASTER", "Big", &Settings::big},
+    {"CLASTER", "Super", &Settings::super},
+    {"CLASTER", "Rich", &Settings::rich},
+    {"CLASTER", "Trash", &Settings::trash},
+    {"WORK", "PixPerYe", &Settings::pixPerYe},
+    {"WORK", "GridSize", &Settings::gridSize},
+};
+
+constexpr std::pair<const char*, const char*> AboutEntries[] = {
+    {"About", "Vantor PLUS. RorIzi"}, {"Program", "wKRT.exe"},  {"Version", "1.00  (20.07.2002)"},
+    {"Author", AboutAuthor},          {"e-mail", AboutContact},
+};
+
+} // namespace
+
+Settings LoadSettings(const QString& iniPath) {
+    const Settings defaults;
+    Settings s;
+    s.gameName = ReadIniString(iniPath, "COMMON", "GameName", defaults.gameName);
+    for (const IntEntry& e : IntEntries)
+        s.*e.member = ReadIniInt(iniPath, e.section, e.key, defaults.*e.member);
+    return s;
+}
+
+std::optional<QString> SaveSettings(const QString& iniPath, const Settings& settings) {
+    if (auto err = WriteIniString(iniPath, "COMMON", "GameName", settings.gameName))
+        return err;
+    for (const IntEntry& e : IntEntries) {
+        if (auto err = WriteIniInt(iniPath, e.section, e.key, settings.*e.member))
+            return err;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> WriteAboutSection(const QString& iniPath) {
+    for (const auto& [key, value] : AboutEntries) {
+        if (auto err = WriteIniString(iniPath, "ABOUT", key, value))
+            return err;
+    }
+    return std::nullopt;
+}
+
+} // namespace krt
