@@ -100,7 +100,9 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
 }
 
 std::string ReportFileName(std::string_view gameName) {
-    static const DelimiterSet refused{' ', '*', '/', ':', '?', '\\', '|'};
+    // NUL goes as well: the system's file calls end a name there, so "!PL.txt" NUL "x" would
+    // otherwise replace the planet file and report success.
+    static const DelimiterSet refused{' ', '*', '/', ':', '?', '\\', '|', '\0'};
     std::string name = TrimBlanks(gameName);
     if (name.empty())
         return "_";

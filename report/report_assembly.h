@@ -41,7 +41,7 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
                                             const std::vector<std::string>& owners);
 
 /// The stem of the report's file name: the blank-trimmed game name with every space, "*",
-/// "/", ":", "?", "\" and "|" made "_"; "_" when nothing is left.
+/// "/", ":", "?", "\", "|" and NUL made "_"; "_" when nothing is left.
 std::string ReportFileName(std::string_view gameName);
 
 /// The window's values the Report command reads when it starts.

@@ -74,8 +74,8 @@ TEST(RenumberPlanets, NumbersFromOne) {
 
 TEST(ReportFileName, TrimsAndReplacesTheRefusedCharacters) {
     struct Case {
-        const char* game;
-        const char* stem;
+        std::string game;
+        std::string stem;
     };
     const Case cases[] = {
         {"norvik2", "norvik2"},
@@ -88,6 +88,7 @@ TEST(ReportFileName, TrimsAndReplacesTheRefusedCharacters) {
         {"../../etc/passwd", ".._.._etc_passwd"},
         {"<a>.\"b\"", "<a>.\"b\""},
         {"\tx\t", "\tx\t"},
+        {std::string("!PL.txt\0x", 9), "!PL.txt_x"},
         {"\xC8\xE3\xF0\xE0 7", "\xC8\xE3\xF0\xE0_7"}, // "Игра 7" in Windows-1251
     };
     for (const auto& c : cases)
