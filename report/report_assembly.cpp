@@ -1,5 +1,6 @@
 #include "report/report_assembly.h"
 
+#include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "generator/random.h"
 #include "map/records.h"
@@ -15,10 +16,6 @@ namespace {
 
 // The cut at a tag removes at most this many characters from the tag's first one on.
 constexpr std::size_t kTagCut = 255;
-
-std::string RaceName(std::int32_t race) {
-    return "Race" + PaddedInt(race, 3, '0');
-}
 
 std::string CutAtTag(std::string trimmed, std::size_t tagStart) {
     trimmed.erase(tagStart, kTagCut);
