@@ -1,0 +1,205 @@
+#include "app/cp1251.h"
+#include "app/qimage_surface.h"
+#include "generator/random.h"
+#include "map/map_editing.h"
+#include "map/map_view.h"
+
+#include <QGuiApplication>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace krt {
+namespace {
+
+bool Is(const QImage& img, int x, int y, Rgb c) {
+    return img.pixel(x, y) == qRgb(c.r, c.g, c.b);
+}
+
+// The text alone on a black box, rendered by a fresh surface: what a label must look like.
+QImage Label(const std::string& text, Rgb colour) {
+    QImageSurface ref;
+    const TextExtent e = ref.textExtent(text);
+    EXPECT_TRUE(ref.setSize(e.width, e.height));
+    ref.fill(Black);
+    ref.text(0, 0, text, colour);
+    return ref.image().copy();
+}
+
+bool HasLabel(const QImage& img, int x, int y, const std::string& text, Rgb colour) {
+    const QImage want = Label(text, colour);
+    return img.copy(x, y, want.width(), want.height()) == want;
+}
+
+QImage Draw(const MapViewInputs& in, LineList clusters, const LineList& planets = {}) {
+    QImageSurface s;
+    EXPECT_TRUE(DrawMap(s, in, clusters, planets).drawn);
+    EXPECT_FALSE(s.painting()) << "DrawMap completes the picture";
+    return s.image().copy();
+}
+
+// The pixels of one colour and their bounding box.
+struct ColourSpan {
+    int count = 0;
+    QRect box;
+};
+ColourSpan Find(const QImage& img, Rgb c) {
+    ColourSpan span;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (Is(img, x, y, c)) {
+                ++span.count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (span.count)
+        span.box = QRect(QPoint(left, top), QPoint(right, bottom));
+    return span;
+}
+
+TEST(QImageSurface, GridOfMap200AtScale5Step100) {
+    QImageSurface s;
+    LineList clusters, planets;
+    DrawMap(s, {200, 5, 100, 25, 0}, clusters, planets);
+    const QImage& img = s.image();
+    ASSERT_EQ(img.size(), QSize(1000, 1000));
+    EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    for (int p = 100; p < 1000; p += 100) {
+        for (int x : {0, 1, 55, 500, 999}) {
+            EXPECT_TRUE(Is(img, x, p, Navy)) << x << "," << p;
+            EXPECT_TRUE(Is(img, p, x, Navy)) << p << "," << x;
+        }
+        EXPECT_TRUE(Is(img, p + 1, p + 1, Black));
+    }
+    EXPECT_TRUE(Is(img, 50, 50, Black));
+    EXPECT_TRUE(Is(img, 999, 999, Black)) << "the lines at p = 1000 fall outside";
+
+    const int th = s.textExtent("20").height;
+    for (int p = 100; p <= 1000; p += 100) {
+        const std::string label = std::to_string(p / 5);
+        const int tw = s.textExtent(label).width;
+        EXPECT_TRUE(HasLabel(img, 0, p - th, label, Gray)) << label;
+        EXPECT_TRUE(HasLabel(img, 1000 - 5 - tw, p - th, label, Gray)) << label;
+        EXPECT_TRUE(HasLabel(img, p - 5 - tw, 0, label, Gray)) << label;
+        EXPECT_TRUE(HasLabel(img, p - 5 - tw, 1000 - th, label, Gray)) << label;
+    }
+    EXPECT_GT(Find(Label("200", Gray), Gray).count, 10) << "labels show as gray text";
+}
+
+TEST(QImageSurface, StepZeroIsABlackSquare) {
+    const QImage img = Draw({60, 2, 0, 25, 0}, {});
+    ASSERT_EQ(img.size(), QSize(120, 120));
+    EXPECT_EQ(Find(img, Black).count, 120 * 120);
+}
+
+TEST(QImageSurface, RaceClusterIsAYellowCircleInItsBox) {
+    const QImage img = Draw({200, 5, 0, 25, 1}, {"20.20 33.33 1"});
+    const ColourSpan yellow = Find(img, Yellow);
+    // Box (-24, 42)-(226, 292), clipped at the left edge; the outline reaches its sides.
+    EXPECT_GE(yellow.box.left(), 0);
+    EXPECT_EQ(yellow.box.top(), 42);
+    EXPECT_GE(yellow.box.right(), 225);
+    EXPECT_LE(yellow.box.right(), 226);
+    EXPECT_GE(yellow.box.bottom(), 291);
+    EXPECT_LE(yellow.box.bottom(), 292);
+    EXPECT_TRUE(Is(img, 101, 42, Yellow) || Is(img, 101, 43, Yellow));
+    EXPECT_TRUE(HasLabel(img, 101, 167, "N=0", Yellow));
+    EXPECT_EQ(yellow.count + Find(img, Black).count, 1000 * 1000) << "black and yellow only";
+    // The interior stays black outside the label.
+    EXPECT_TRUE(Is(img, 60, 200, Black));
+    EXPECT_TRUE(Is(img, 101, 100, Black));
+}
+
+TEST(QImageSurface, LaterCircleHidesTheEarlierOneInsideIt) {
+    const MapViewInputs in{100, 5, 0, 10, 1};
+    const QImage first = Draw(in, {"20 20 1"});
+    const QImage both = Draw(in, {"20 20 1", "30 20 0"});
+    // Pixels of the first circle that lie well inside the second, above its label.
+    int inside = 0;
+    for (int y = 55; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            if (Is(first, x, y, Yellow) && std::hypot(x - 150, y - 100) < 45) {
+                ++inside;
+                EXPECT_TRUE(Is(both, x, y, Black)) << x << "," << y;
+            }
+    EXPECT_GT(inside, 20);
+    EXPECT_TRUE(Is(both, 100, 50, Yellow)) << "outside the second circle it stays";
+    EXPECT_GT(Find(both, Silver).count, 0);
+}
+
+TEST(QImageSurface, WriteBackDrawsOnlyTheUsableLine) {
+    const MapViewInputs in{100, 5, 50, 10, 3};
+    QImageSurface s;
+    LineList clusters{"  12 7 1", "", "abc"}, planets;
+    DrawMap(s, in, clusters, planets);
+    EXPECT_EQ(clusters, (LineList{"12 7 1", "", ""}));
+    EXPECT_EQ(s.image(), Draw(in, {"12 7 1"}));
+    EXPECT_TRUE(HasLabel(s.image(), 60, 35, "N=0", Yellow));
+}
+
+TEST(QImageSurface, PlanetDotsLieOnTopOfCircles) {
+    const LineList planets{"1 16 16 T-1000-10", "2 5 5"};
+    const QImage all = Draw({100, 5, 0, 10, 3}, {"20 20 1"}, planets);
+    const ColourSpan lime = Find(all, Lime);
+    EXPECT_GE(lime.count, 2);
+    EXPECT_TRUE(QRect(79, 79, 3, 3).contains(lime.box)) << "a dot about 2 pixels across";
+    EXPECT_GE(std::max(lime.box.width(), lime.box.height()), 2);
+    EXPECT_EQ(Find(Draw({100, 5, 0, 10, 1}, {"20 20 1"}, planets), Lime).count, 0);
+}
+
+TEST(QImageSurface, RefusesTooLargeABitmapAndKeepsThePicture) {
+    QImageSurface s;
+    LineList clusters{"10 10 1"}, planets;
+    ASSERT_TRUE(DrawMap(s, {100, 2, 50, 5, 1}, clusters, planets).drawn);
+    const QImage before = s.image().copy();
+    EXPECT_FALSE(s.setSize(8193, 8193));
+    EXPECT_FALSE(s.setSize(0, 10));
+    EXPECT_FALSE(DrawMap(s, {8193, 1, 50, 5, 1}, clusters, planets).drawn);
+    EXPECT_FALSE(DrawMap(s, {INT_MAX, 20, 50, 5, 1}, clusters, planets).drawn);
+    EXPECT_EQ(s.image(), before);
+}
+
+TEST(QImageSurface, HugeCirclesAndFarCoordinatesDrawQuickly) {
+    LineList clusters{"10 10 1", "1e300 1e300 0", "-50000000 5 1"}, planets{"1 1e300 -1e300 N"};
+    const QImage img = Draw({100, 20, 0, INT_MAX, 3}, clusters, planets);
+    EXPECT_TRUE(Is(img, 0, 0, Black));
+    EXPECT_TRUE(Is(img, 1999, 1999, Black));
+}
+
+TEST(QImageSurface, PlacedItemsMatchTheirRedraw) {
+    // What a click draws lands on the pixels the next DrawMap draws from the stored line.
+    RandomState = 0;
+    for (const PlaceInputs& in : {PlaceInputs{1, 5, 25, 0}, PlaceInputs{2, 8, 25, 0},
+                                  PlaceInputs{3, 5, 25, 6}, PlaceInputs{3, 3, 25, 2}}) {
+        const MapViewInputs view{200, in.scale, 0, 25, in.mode == 3 ? 2 : 1};
+        QImageSurface s;
+        LineList clusters, planets;
+        DrawMap(s, view, clusters, planets);
+        EXPECT_NE(PlaceByMode(s, in, 101, 167, clusters, planets), Placed::Nothing);
+        EXPECT_FALSE(s.painting());
+        EXPECT_EQ(s.image(), Draw(view, clusters, planets)) << in.mode << "/" << in.scale;
+    }
+}
+
+TEST(QImageSurface, TextIsWindows1251) {
+    QImageSurface s;
+    const std::string nothing = ToCp1251(QStringLiteral("Ничего"));
+    const QFontMetrics m{QFont()};
+    EXPECT_GT(s.textExtent(nothing).width, s.textExtent("N").width);
+    EXPECT_EQ(s.textExtent(nothing).width, s.textExtent(ToCp1251(QStringLiteral("Ничего"))).width);
+    EXPECT_GT(Find(Label(nothing, Silver), Silver).count, 10);
+}
+
+} // namespace
+} // namespace krt
+
+int main(int argc, char** argv) {
+    // Pixels of real drawing without a display: the offscreen platform, unless one is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
