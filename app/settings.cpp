@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/ini_file.h"
+#include "app/text_file.h"
 
 #include <utility>
 
@@ -44,6 +45,13 @@ Settings LoadSettings(const QString& iniPath) {
     for (const IntEntry& e : IntEntries)
         s.*e.member = ReadIniInt(iniPath, e.section, e.key, defaults.*e.member);
     return s;
+}
+
+std::optional<QString> SettingsFileError(const QString& iniPath) {
+    FileRead file = ReadWholeFile(iniPath);
+    if (file.status == FileRead::Status::Failed)
+        return file.error;
+    return std::nullopt;
 }
 
 std::optional<QString> SaveSettings(const QString& iniPath, const Settings& settings) {

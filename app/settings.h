@@ -39,6 +39,11 @@ inline constexpr const char* AboutContact = "none";
 /// control's range is the window's job.
 Settings LoadSettings(const QString& iniPath);
 
+/// "Cannot open file <path>" when the settings file exists but cannot be read. LoadSettings
+/// then gives the defaults, and every write refuses to replace the unread file, so the window
+/// can tell the user at start-up instead of only when saving fails.
+std::optional<QString> SettingsFileError(const QString& iniPath);
+
 /// Writes all thirteen entries in their fixed order, the game name trimmed. Stops at the first
 /// write that fails and returns its error ("Unable to write to <path>").
 std::optional<QString> SaveSettings(const QString& iniPath, const Settings& settings);

@@ -86,6 +86,7 @@ TEST(Settings, SaveWritesTheFixedOrderAndLoadReadsItBack) {
     QString path = dir.filePath("wKRT.ini");
     ASSERT_FALSE(SaveSettings(path, Stored()));
     EXPECT_EQ(Slurp(path), Parameters);
+    EXPECT_FALSE(SettingsFileError(path));
 
     Settings back = LoadSettings(path);
     Settings want = Stored();
@@ -179,7 +180,9 @@ TEST(Settings, AWriteErrorStopsTheSequenceAndNamesTheFile) {
 
     // A settings file that cannot be read is left alone rather than replaced by defaults.
     QString unreadable = dir.filePath("wKRT.ini");
+    EXPECT_FALSE(SettingsFileError(unreadable)); // missing is no error
     ASSERT_TRUE(QDir(dir.path()).mkdir("wKRT.ini"));
+    EXPECT_EQ(SettingsFileError(unreadable), "Cannot open file " + unreadable);
     EXPECT_EQ(LoadSettings(unreadable), Settings{});
     err = SaveSettings(unreadable, Settings{});
     ASSERT_TRUE(err);
