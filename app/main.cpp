@@ -1,9 +1,63 @@
+// The program's start: the single-instance guard, the application title, the main window and
+// the hidden About box, then the event loop until the main window has closed.
+
+#include "app/about_box.h"
+#include "app/app_title.h"
+#include "app/cp1251.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "app/icons.h"
+#include "app/single_instance.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
+
+#ifdef KRT_START_MESSAGES_TO_STDOUT
+#include <cstdio>
+#endif
+
+namespace {
+
+// The refusal messages come before any window: a plain box with one OK button. A test build
+// of this very file prints them instead, so a test can read them without a user.
+void ShowStartMessage(const QString& text) {
+#ifdef KRT_START_MESSAGES_TO_STDOUT
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+#else
+    QMessageBox box(QMessageBox::NoIcon, krt::ApplicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("wKRT"));
-    label.show();
+    // The program takes no arguments: the toolkit sees the program name alone.
+    int toolkitArgc = argc > 0 ? 1 : 0;
+    QApplication app(toolkitArgc, argv);
+
+    if (!krt::CheckSingleInstance(true, QCoreApplication::applicationFilePath(), ShowStartMessage))
+        return 0;
+
+    QApplication::setApplicationName(QStringLiteral("wKRT"));
+    QApplication::setApplicationDisplayName(krt::ApplicationTitle());
+    QApplication::setDesktopFileName(QStringLiteral("wkrt"));
+    QApplication::setWindowIcon(krt::ProgramIcon());
+
+    if (!krt::Cp1251Available()) {
+        QMessageBox::critical(nullptr, krt::ApplicationTitle(),
+                              QStringLiteral("The Windows-1251 text converter of Qt is not "
+                                             "available (Qt was built without ICU), so the "
+                                             "program cannot read or write its files."));
+        return 1;
+    }
+
+    krt::QtDialogs dialogs;
+    TForm1 form(TForm1::ProgramFolder(), dialogs);
+    krt::TAboutBox aboutBox;
+    form.setAboutBox(&aboutBox);
+    form.showMaximized();
     return app.exec();
 }

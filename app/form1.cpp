@@ -1,0 +1,898 @@
+#include "app/form1.h"
+
+#include "app/about_box.h"
+#include "app/cp1251.h"
+#include "app/icons.h"
+#include "app/line_list_model.h"
+#include "app/map_image.h"
+#include "app/radio_group.h"
+#include "app/settings.h"
+#include "app/spin_edit.h"
+#include "app/text_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using krt::LineList;
+using krt::LineListModel;
+using krt::RadioGroup;
+using krt::SpinEdit;
+using krt::TAboutBox;
+
+namespace {
+
+const QString kClusterFile = QStringLiteral("!CL.txt");
+const QString kPlanetFile = QStringLiteral("!PL.txt");
+const QString kSettingsFile = QStringLiteral("wKRT.ini");
+const QString kNavyHandle = QStringLiteral("QSplitterHandle { background-color: #000080; }");
+
+QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setFrameStyle(lowered ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+    return p;
+}
+
+QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+SpinEdit* MakeSpin(const char* name, const QString& hint, int designValue, QWidget* parent) {
+    auto* s = new SpinEdit(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setToolTip(hint);
+    s->writeValue(designValue);
+    // Compact: the full 32-bit range would otherwise ask for room for eleven digits.
+    s->setMinimumWidth(44);
+    return s;
+}
+
+QListView* MakeList(const char* name, LineListModel* model, QWidget* parent) {
+    auto* v = new QListView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setModel(model);
+    v->setUniformItemSizes(true);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    return v;
+}
+
+int SelectedRow(const QListView* view) {
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void SelectRow(QListView* view, int i) {
+    QItemSelectionModel* sel = view->selectionModel();
+    if (i < 0 || i >= view->model()->rowCount()) {
+        sel->clearSelection();
+        sel->clearCurrentIndex();
+        return;
+    }
+    const QModelIndex index = view->model()->index(i, 0);
+    sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+}
+
+} // namespace
+
+// ---- construction ------------------------------------------------------------------------
+
+TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), AppFolder(appFolder), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("КартоГенератор для Vantor PLUS"));
+    resize(488, 542);
+    // The layout's sizes (a 240 pixel parameter column, 23 x 22 buttons) are made for a dialog
+    // font 11 pixels high.
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(11);
+    setFont(dialogFont);
+
+    clusterModel_ = new LineListModel(clusters_, this);
+    planetModel_ = new LineListModel(planets_, this);
+    workModel_ = new LineListModel(work_, this);
+
+    createControls();
+    createMenus();
+    createShortcuts();
+    setAccessibleNames();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QString TForm1::ProgramFolder() {
+    // On Linux applicationDirPath() comes from /proc/self/exe, so a symbolic link to the
+    // program still gives the program's own folder.
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QToolButton* TForm1::makeButton(const char* name, const QString& hint) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setFixedSize(23, 22);
+    b->setIconSize(QSize(16, 16));
+    b->setIcon(krt::ButtonIcon(QLatin1String(name)));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void TForm1::createControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Form1Client"));
+    setCentralWidget(central);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Left to right: the spacer, the map column, the parameter column.
+    RowSplitter = new QSplitter(Qt::Horizontal, central);
+    RowSplitter->setObjectName(QStringLiteral("RowSplitter"));
+    RowSplitter->setHandleWidth(3);
+    outer->addWidget(RowSplitter, 1);
+
+    Panel7 = MakePanel("Panel7", RowSplitter, false);
+    Panel2 = MakePanel("Panel2", RowSplitter, false);
+    GroupBox1 = new QGroupBox(QStringLiteral("Параметры карты : "), RowSplitter);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    RowSplitter->addWidget(Panel7);
+    RowSplitter->addWidget(Panel2);
+    RowSplitter->addWidget(GroupBox1);
+    RowSplitter->setStretchFactor(0, 0);
+    RowSplitter->setStretchFactor(1, 1);
+    RowSplitter->setStretchFactor(2, 0);
+    RowSplitter->setCollapsible(1, false);
+    RowSplitter->handle(1)->setObjectName(QStringLiteral("Splitter3"));
+    RowSplitter->handle(2)->setObjectName(QStringLiteral("Splitter1"));
+    RowSplitter->handle(2)->setStyleSheet(kNavyHandle);
+    Panel2->installEventFilter(this);
+
+    // The map column: the map panel over Panel4 with the two working areas.
+    auto* column = new QVBoxLayout(Panel2);
+    column->setContentsMargins(0, 0, 0, 0);
+    ColumnSplitter = new QSplitter(Qt::Vertical, Panel2);
+    ColumnSplitter->setObjectName(QStringLiteral("ColumnSplitter"));
+    ColumnSplitter->setHandleWidth(3);
+    column->addWidget(ColumnSplitter);
+
+    Panel3 = MakePanel("Panel3", ColumnSplitter, true);
+    ScrollBox1 = new QScrollArea(Panel3);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = new krt::MapImage;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setToolTip(QStringLiteral("Установите режим \"Кластеры(расы)\" и укажите мышкой, куда "
+                                      "разместить кластеры"));
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ScrollBox1->setWidget(Image1);
+    // ScrollBox1 fills Panel3 until FitMapLayout fixes its place (see eventFilter).
+    Panel3->installEventFilter(this);
+    connect(Image1, &krt::MapImage::pressed, this, &TForm1::Image1MouseDown);
+    connect(Image1, &krt::MapImage::moved, this, &TForm1::Image1MouseMove);
+
+    Panel4 = MakePanel("Panel4", ColumnSplitter, false);
+    auto* bottom = new QVBoxLayout(Panel4);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addStretch(1);
+    ListBox2 = MakeList("ListBox2", workModel_, Panel4);
+    ListBox2->setFixedHeight(64);
+    bottom->addWidget(ListBox2);
+    Memo1 = new QPlainTextEdit(Panel4);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFixedHeight(80);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bottom->addWidget(Memo1);
+
+    ColumnSplitter->addWidget(Panel3);
+    ColumnSplitter->addWidget(Panel4);
+    ColumnSplitter->setStretchFactor(0, 0);
+    ColumnSplitter->setStretchFactor(1, 1);
+    ColumnSplitter->setCollapsible(0, false);
+    ColumnSplitter->handle(1)->setObjectName(QStringLiteral("Splitter4"));
+    ColumnSplitter->setSizes({300, 200});
+
+    // The parameter column.
+    auto* params = new QVBoxLayout(GroupBox1);
+    params->setContentsMargins(2, 2, 2, 2);
+    params->setSpacing(0);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Общее : "), GroupBox1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setFixedHeight(66);
+    params->addWidget(GroupBox2);
+    {
+        auto* g = new QGridLayout(GroupBox2);
+        g->setContentsMargins(4, 0, 4, 2);
+        g->setHorizontalSpacing(2);
+        g->setVerticalSpacing(2);
+        auto* l10 = MakeLabel("Label10", QStringLiteral("Имя партии = "), GroupBox2);
+        Edit1 = new QLineEdit(QStringLiteral("norvik2"), GroupBox2);
+        Edit1->setObjectName(QStringLiteral("Edit1"));
+        Edit1->setToolTip(QStringLiteral("Имя партии"));
+        l10->setBuddy(Edit1);
+        g->addWidget(l10, 0, 0);
+        g->addWidget(Edit1, 0, 1, 1, 3);
+        auto* l9 = MakeLabel("Label9", QStringLiteral("Размер карты = "), GroupBox2);
+        SE_SizeM = MakeSpin("SE_SizeM", QStringLiteral("Размер карты (св.годы)"), 200, GroupBox2);
+        l9->setBuddy(SE_SizeM);
+        auto* l13 = MakeLabel("Label13", QStringLiteral("Расы="), GroupBox2);
+        SE_Races = MakeSpin("SE_Races",
+                            QStringLiteral("Кол-во рас. Вычисляется по кол-ву \"Кластеры(расы)\""),
+                            0, GroupBox2);
+        SE_Races->setLocked(true);
+        QPalette silver = SE_Races->palette();
+        silver.setColor(QPalette::Base, QColor(192, 192, 192));
+        SE_Races->setPalette(silver);
+        l13->setBuddy(SE_Races);
+        g->addWidget(l9, 1, 0);
+        g->addWidget(SE_SizeM, 1, 1);
+        g->addWidget(l13, 1, 2);
+        g->addWidget(SE_Races, 1, 3);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+    }
+
+    ParamSplitter = new QSplitter(Qt::Vertical, GroupBox1);
+    ParamSplitter->setObjectName(QStringLiteral("ParamSplitter"));
+    ParamSplitter->setHandleWidth(3);
+    params->addWidget(ParamSplitter, 1);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Параметры Кластера : "), ParamSplitter);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    {
+        auto* g = new QGridLayout(GroupBox3);
+        g->setContentsMargins(4, 0, 4, 2);
+        g->setHorizontalSpacing(2);
+        g->setVerticalSpacing(2);
+        auto* l8 = MakeLabel("Label8", QStringLiteral("Радиус кластера = "), GroupBox3);
+        SE_SizeC = MakeSpin("SE_SizeC", QStringLiteral("Радиус кластера (св.годы)"), 25, GroupBox3);
+        l8->setBuddy(SE_SizeC);
+        g->addWidget(l8, 0, 0, 1, 2);
+        g->addWidget(SE_SizeC, 0, 2, 1, 2);
+        struct Count {
+            const char* label;
+            const char* caption;
+            const char* name;
+            const char* kind;
+            int value;
+            SpinEdit** field;
+        };
+        const Count counts[] = {
+            {"Label1", "HW = ", "SE_HW", "HW", 1, &SE_HW},
+            {"Label2", "DW = ", "SE_DW", "DW", 2, &SE_DW},
+            {"Label3", "Normal = ", "SE_Normal", "Normal", 3, &SE_Normal},
+            {"Label4", "Super = ", "SE_Super", "Super", 1, &SE_Super},
+            {"Label5", "Big = ", "SE_Big", "Big", 2, &SE_Big},
+            {"Label6", "Rich = ", "SE_Rich", "Rich", 2, &SE_Rich},
+            {"Label7", "Trash = ", "SE_Trash", "Trash", 3, &SE_Trash},
+        };
+        int i = 0;
+        for (const Count& c : counts) {
+            auto* l = MakeLabel(c.label, QLatin1String(c.caption), GroupBox3);
+            *c.field =
+                MakeSpin(c.name, QStringLiteral("Кол-во %1 в кластере").arg(QLatin1String(c.kind)),
+                         c.value, GroupBox3);
+            l->setBuddy(*c.field);
+            const int row = 1 + i / 2, col = (i % 2) * 2;
+            g->addWidget(l, row, col);
+            g->addWidget(*c.field, row, col + 1);
+            ++i;
+        }
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+    }
+
+    GroupBox4 = new QGroupBox(QStringLiteral("Формирование : "), ParamSplitter);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    ParamSplitter->addWidget(GroupBox3);
+    ParamSplitter->addWidget(GroupBox4);
+    ParamSplitter->setStretchFactor(0, 0);
+    ParamSplitter->setStretchFactor(1, 1);
+    ParamSplitter->setCollapsible(1, false);
+    ParamSplitter->handle(1)->setObjectName(QStringLiteral("Splitter2"));
+    ParamSplitter->handle(1)->setStyleSheet(kNavyHandle);
+    ParamSplitter->setSizes({136, 300});
+    {
+        auto* l = new QVBoxLayout(GroupBox4);
+        l->setContentsMargins(2, 0, 2, 2);
+        TN1 = new QTabWidget(GroupBox4);
+        TN1->setObjectName(QStringLiteral("TN1"));
+        l->addWidget(TN1);
+    }
+
+    // Page "Делать".
+    auto* pageDo = new QWidget;
+    pageDo->setObjectName(QStringLiteral("PageDo"));
+    auto* doLayout = new QVBoxLayout(pageDo);
+    doLayout->setContentsMargins(2, 2, 2, 2);
+    doLayout->setSpacing(2);
+
+    Panel5 = MakePanel("Panel5", pageDo, true);
+    Panel5->setFixedHeight(50);
+    {
+        auto* v = new QVBoxLayout(Panel5);
+        v->setContentsMargins(3, 2, 3, 2);
+        v->setSpacing(1);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(0);
+        SpeedButton2 = makeButton("SpeedButton2", QStringLiteral("Новая карта"));
+        SpeedButton1 = makeButton("SpeedButton1", QStringLiteral("Обновить на экране"));
+        SpeedButton4 = makeButton("SpeedButton4", QStringLiteral("Формировать планеты кластеров"));
+        SpeedButton3 = makeButton("SpeedButton3", QStringLiteral("Сохранить на диск"));
+        SpeedButton5 = makeButton("SpeedButton5", QStringLiteral("Сформировать отчет V+"));
+        for (QToolButton* b :
+             {SpeedButton2, SpeedButton1, SpeedButton4, SpeedButton3, SpeedButton5})
+            buttons->addWidget(b);
+        buttons->addStretch(1);
+        v->addLayout(buttons);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        auto* l11 = MakeLabel("Label11", QStringLiteral("Кол-во пикс на 1 св.год = "), Panel5);
+        SE_PixYe = MakeSpin("SE_PixYe", QString(), 5, Panel5);
+        SE_PixYe->setRange(1, 20);
+        l11->setBuddy(SE_PixYe);
+        row->addWidget(l11);
+        row->addWidget(SE_PixYe, 1);
+        v->addLayout(row);
+    }
+    doLayout->addWidget(Panel5);
+
+    Panel6 = MakePanel("Panel6", pageDo, true);
+    Panel6->setFixedHeight(26);
+    {
+        auto* row = new QHBoxLayout(Panel6);
+        row->setContentsMargins(3, 1, 3, 1);
+        row->setSpacing(2);
+        auto* l12 = MakeLabel("Label12", QStringLiteral("Размер сетки (пикс)= "), Panel6);
+        SE_SizeGrid = MakeSpin("SE_SizeGrid", QString(), 100, Panel6);
+        l12->setBuddy(SE_SizeGrid);
+        row->addWidget(l12);
+        row->addWidget(SE_SizeGrid, 1);
+    }
+    doLayout->addWidget(Panel6);
+
+    RG2 = new RadioGroup(QStringLiteral("Показать : "),
+                         {QStringLiteral("Ничего"), QStringLiteral("Кластеры"),
+                          QStringLiteral("Планеты"), QStringLiteral("ВСЕ")},
+                         2, pageDo);
+    RG2->setObjectName(QStringLiteral("RG2"));
+    RG2->setToolTip(QStringLiteral("Что отображать на экране"));
+    RG2->setItemIndex(3);
+    doLayout->addWidget(RG2);
+
+    RG1 = new RadioGroup(QStringLiteral("Делать : "),
+                         {QStringLiteral("Ничего"), QStringLiteral("Кластеры(расы)"),
+                          QStringLiteral("Кластеры(пуст)"), QStringLiteral("Отд. Планеты")},
+                         2, pageDo);
+    RG1->setObjectName(QStringLiteral("RG1"));
+    RG1->setToolTip(QStringLiteral("Что будет \"делаться\", если ткнуть мышкой в карту"));
+    RG1->setItemIndex(0);
+    connect(RG1, &RadioGroup::clicked, this, &TForm1::RG1Click);
+    doLayout->addWidget(RG1);
+
+    GroupBox5 = new QGroupBox(QStringLiteral("Тип планет : "), pageDo);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    {
+        auto* l = new QVBoxLayout(GroupBox5);
+        l->setContentsMargins(4, 0, 4, 2);
+        CB_What = new QComboBox(GroupBox5);
+        CB_What->setObjectName(QStringLiteral("CB_What"));
+        CB_What->setEditable(false);
+        CB_What->setToolTip(QStringLiteral("Это - если режим : Отдельные Планеты"));
+        CB_What->addItems({QStringLiteral("Ничего"), QStringLiteral("Normal"),
+                           QStringLiteral("Big"), QStringLiteral("Super"), QStringLiteral("Rich"),
+                           QStringLiteral("Trash"), QStringLiteral("HW"), QStringLiteral("DW")});
+        CB_What->setCurrentIndex(-1);
+        l->addWidget(CB_What);
+    }
+    doLayout->addWidget(GroupBox5);
+    doLayout->addStretch(1);
+    TN1->addTab(pageDo, QStringLiteral("Делать"));
+
+    // Pages "Планеты" and "Кластеры": the two lists of the map.
+    auto* pagePlanets = new QWidget;
+    pagePlanets->setObjectName(QStringLiteral("PagePlanets"));
+    {
+        auto* l = new QVBoxLayout(pagePlanets);
+        l->setContentsMargins(0, 0, 0, 0);
+        LB_Pl = MakeList("LB_Pl", planetModel_, pagePlanets);
+        LB_Pl->setToolTip(QStringLiteral("Правая кнопка - меню"));
+        l->addWidget(LB_Pl);
+    }
+    TN1->addTab(pagePlanets, QStringLiteral("Планеты"));
+    auto* pageClusters = new QWidget;
+    pageClusters->setObjectName(QStringLiteral("PageClusters"));
+    {
+        auto* l = new QVBoxLayout(pageClusters);
+        l->setContentsMargins(0, 0, 0, 0);
+        LB_Cl = MakeList("LB_Cl", clusterModel_, pageClusters);
+        LB_Cl->setToolTip(QStringLiteral("Правая кнопка - меню"));
+        l->addWidget(LB_Cl);
+    }
+    TN1->addTab(pageClusters, QStringLiteral("Кластеры"));
+    TN1->setCurrentIndex(0);
+
+    // The status bar: pointer readout on the left, the About button on the right.
+    Panel1 = MakePanel("Panel1", central, true);
+    Panel1->setFixedHeight(24);
+    outer->addWidget(Panel1);
+    {
+        auto* row = new QHBoxLayout(Panel1);
+        row->setContentsMargins(4, 0, 0, 0);
+        row->setSpacing(0);
+        LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
+        row->addWidget(LabelXY);
+        row->addStretch(1);
+        Panel8 = MakePanel("Panel8", Panel1, false);
+        Panel8->setFixedWidth(23);
+        auto* p8 = new QHBoxLayout(Panel8);
+        p8->setContentsMargins(0, 0, 0, 0);
+        SpeedButton6 = makeButton("SpeedButton6", QString());
+        p8->addWidget(SpeedButton6);
+        row->addWidget(Panel8);
+    }
+
+    RowSplitter->setSizes({1, 488 - 1 - 240 - 6, 240});
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+}
+
+void TForm1::createMenus() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("Сохранить на диск"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    N4 = PopupMenu1->addAction(QStringLiteral("Поменять статус"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N3 = PopupMenu1->addAction(QStringLiteral("Удалить кластер"));
+    N3->setObjectName(QStringLiteral("N3"));
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    N5 = PopupMenu3->addAction(QStringLiteral("Удалить"));
+    N5->setObjectName(QStringLiteral("N5"));
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+
+    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N5, &QAction::triggered, this, &TForm1::N5Click);
+
+    auto attach = [](QWidget* owner, QMenu* menu) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(owner, &QWidget::customContextMenuRequested, menu,
+                         [owner, menu](const QPoint& pos) {
+                             // A menu without items shows nothing at all.
+                             if (!menu->isEmpty())
+                                 menu->popup(owner->mapToGlobal(pos));
+                         });
+    };
+    attach(LB_Cl, PopupMenu1);
+    attach(LB_Pl, PopupMenu3);
+    attach(Image1, PopupMenu2);
+}
+
+void TForm1::createShortcuts() {
+    auto bind = [this](QKeySequence keys, QToolButton* button) {
+        auto* s = new QShortcut(keys, this);
+        s->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+        connect(s, &QShortcut::activated, button, &QToolButton::click);
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton3);
+    bind(QKeySequence(Qt::Key_F5), SpeedButton1);
+    bind(QKeySequence(Qt::Key_F1), SpeedButton6);
+}
+
+void TForm1::setAccessibleNames() {
+    // Screen readers and automation tools find each control by its hint, or by its caption
+    // where it has none; the unnamed working areas and the About button get a name of their own.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->accessibleName().isEmpty())
+            continue;
+        QString name = w->toolTip();
+        if (name.isEmpty()) {
+            if (auto* l = qobject_cast<QLabel*>(w))
+                name = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                name = b->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                name = g->title();
+        }
+        if (!name.isEmpty())
+            w->setAccessibleName(name.trimmed());
+    }
+    SE_PixYe->setAccessibleName(QStringLiteral("Кол-во пикс на 1 св.год"));
+    SE_SizeGrid->setAccessibleName(QStringLiteral("Размер сетки (пикс)"));
+    SpeedButton6->setAccessibleName(QStringLiteral("About"));
+    ListBox2->setAccessibleName(QStringLiteral("ListBox2"));
+    Memo1->setAccessibleName(QStringLiteral("Memo1"));
+    LB_Cl->setAccessibleDescription(QStringLiteral("Кластеры"));
+    LB_Pl->setAccessibleDescription(QStringLiteral("Планеты"));
+}
+
+// ---- lists and controls -----------------------------------------------------------------
+
+void TForm1::refreshClusters() {
+    clusterModel_->reload();
+}
+void TForm1::refreshPlanets() {
+    planetModel_->reload();
+}
+void TForm1::refreshWork() {
+    workModel_->reload();
+}
+void TForm1::clustersEdited() {
+    clusterModel_->linesEdited();
+}
+
+void TForm1::refreshMemo() {
+    std::string text;
+    for (int i = 0; i < memo_.count(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += memo_.get(i);
+    }
+    Memo1->setPlainText(krt::FromCp1251(text));
+}
+
+int TForm1::clusterIndex() const {
+    return SelectedRow(LB_Cl);
+}
+int TForm1::planetIndex() const {
+    return SelectedRow(LB_Pl);
+}
+void TForm1::setClusterIndex(int i) {
+    SelectRow(LB_Cl, i);
+}
+void TForm1::setPlanetIndex(int i) {
+    SelectRow(LB_Pl, i);
+}
+
+std::string TForm1::gameName() const {
+    return krt::ToCp1251(Edit1->text());
+}
+void TForm1::setGameName(const std::string& name) {
+    Edit1->setText(krt::FromCp1251(name));
+}
+
+krt::Settings TForm1::controlSettings() const {
+    krt::Settings s;
+    s.gameName = gameName();
+    s.gameSize = SE_SizeM->readValue();
+    s.races = SE_Races->readValue();
+    s.clasterSize = SE_SizeC->readValue();
+    s.hw = SE_HW->readValue();
+    s.dw = SE_DW->readValue();
+    s.normal = SE_Normal->readValue();
+    s.big = SE_Big->readValue();
+    s.super = SE_Super->readValue();
+    s.rich = SE_Rich->readValue();
+    s.trash = SE_Trash->readValue();
+    s.pixPerYe = SE_PixYe->readValue();
+    s.gridSize = SE_SizeGrid->readValue();
+    return s;
+}
+
+void TForm1::applySettings(const krt::Settings& s) {
+    setGameName(s.gameName);
+    SE_SizeM->writeValue(s.gameSize);
+    SE_Races->writeValue(s.races);
+    SE_SizeC->writeValue(s.clasterSize);
+    SE_HW->writeValue(s.hw);
+    SE_DW->writeValue(s.dw);
+    SE_Normal->writeValue(s.normal);
+    SE_Big->writeValue(s.big);
+    SE_Super->writeValue(s.super);
+    SE_Rich->writeValue(s.rich);
+    SE_Trash->writeValue(s.trash);
+    SE_PixYe->writeValue(s.pixPerYe);
+    SE_SizeGrid->writeValue(s.gridSize);
+}
+
+// ---- services ---------------------------------------------------------------------------
+
+void TForm1::showError(const QString& text) {
+    dialogs_.error(this, text + QLatin1Char('.'));
+}
+
+void TForm1::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+TForm1::BusyScope::BusyScope(TForm1& form) : form_(form) {
+    ++form_.busyDepth_;
+}
+
+TForm1::BusyScope::~BusyScope() {
+    if (--form_.busyDepth_ == 0)
+        form_.endBusy();
+}
+
+void TForm1::endBusy() {
+    if (closePending_) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+bool TForm1::loadList(const QString& bareName, LineList& into, ListState& state) {
+    into.clear();
+    krt::ListRead r = krt::LoadLineFile(filePath(bareName));
+    if (r.status == krt::FileRead::Status::Failed) {
+        state = ListState::Failed;
+        return false;
+    }
+    into = std::move(r.lines);
+    state = ListState::Read;
+    return true;
+}
+
+std::optional<QString> TForm1::saveList(const QString& bareName, const LineList& list,
+                                        ListState state) {
+    const QString path = filePath(bareName);
+    if (state != ListState::Read && QFileInfo::exists(path))
+        return std::nullopt; // never read: its content is kept
+    return krt::SaveLineFile(path, list);
+}
+
+std::optional<QString> TForm1::saveClusterList() {
+    return saveList(kClusterFile, clusters_, clusterState_);
+}
+
+std::optional<QString> TForm1::savePlanetList() {
+    return saveList(kPlanetFile, planets_, planetState_);
+}
+
+std::optional<QString> TForm1::saveSettings() {
+    const QString path = filePath(kSettingsFile);
+    if (!settingsLoaded_ && QFileInfo::exists(path))
+        return std::nullopt; // stored values that were never loaded are not replaced
+    return krt::SaveSettings(path, controlSettings());
+}
+
+// ---- sequences --------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+    // AppFolder was given to the constructor: the program passes ProgramFolder().
+    CB_What->setCurrentIndex(0);
+    StartupPending = true;
+    Timer1->start();
+}
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    if (!StartupPending)
+        return;
+    StartupPending = false;
+    BusyScope busy(*this);
+
+    auto restore = [this](const QString& name, LineList& list, ListState& state,
+                          LineListModel& model) {
+        const bool loaded = loadList(name, list, state);
+        model.reload();
+        if (!loaded)
+            showError(QStringLiteral("Cannot open file %1.\n\nThe start-up stopped here. Files "
+                                     "it did not read are kept as they are: saving does not "
+                                     "write over them")
+                          .arg(filePath(name)));
+        return loaded;
+    };
+    if (!restore(kClusterFile, clusters_, clusterState_, *clusterModel_))
+        return;
+    if (!restore(kPlanetFile, planets_, planetState_, *planetModel_))
+        return;
+
+    applySettings(krt::LoadSettings(filePath(kSettingsFile)));
+    settingsLoaded_ = true;
+
+    processEvents();
+    FitMapLayout();
+    RedrawMap();
+}
+
+void TForm1::setRowSizes(int panel7Width, int groupBox1Width) {
+    const QList<int> now = RowSplitter->sizes();
+    const int total = now[0] + now[1] + now[2];
+    RowSplitter->setSizes(
+        {panel7Width, std::max(0, total - panel7Width - groupBox1Width), groupBox1Width});
+}
+
+void TForm1::setColumnSizes(int panel3Height) {
+    const QList<int> now = ColumnSplitter->sizes();
+    const int total = now[0] + now[1];
+    ColumnSplitter->setSizes({panel3Height, std::max(0, total - panel3Height)});
+}
+
+void TForm1::FitMapLayout() {
+    setRowSizes(1, 240);
+    processEvents();
+
+    const int s = Panel3->height() + Panel4->height();
+    const int w = Panel3->width();
+    if (s > w) {
+        // Taller than wide: the map panel becomes square, Panel4 keeps the rest.
+        processEvents();
+        setColumnSizes(w);
+        processEvents();
+    } else {
+        // Wider than tall: the spacer takes the surplus width, the map panel the whole height.
+        processEvents();
+        setRowSizes(frameGeometry().width() - s - GroupBox1->width(), GroupBox1->width());
+        processEvents();
+        setColumnSizes(Panel3->height() + Panel4->height());
+        processEvents();
+    }
+
+    processEvents();
+    ScrollBox1->setGeometry(Panel3->contentsRect());
+    scrollBoxFollowsPanel_ = false;
+    processEvents();
+}
+
+bool TForm1::FormCloseQuery() {
+    if (busy()) {
+        closePending_ = true;
+        return false;
+    }
+    if (auto e = saveClusterList()) {
+        showError(*e);
+        return false;
+    }
+    if (auto e = savePlanetList()) {
+        showError(*e);
+        return false;
+    }
+    if (auto e = krt::WriteAboutSection(filePath(kSettingsFile))) {
+        showError(*e);
+        return false;
+    }
+    if (auto e = saveSettings()) {
+        showError(*e);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == Panel3 && scrollBoxFollowsPanel_)
+            ScrollBox1->setGeometry(Panel3->contentsRect());
+        else if (watched == Panel2)
+            Panel2Resize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::Panel2Resize() {}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void TForm1::RedrawMap() {}
+
+void TForm1::SpeedButton1Click() {
+    if (busy())
+        return;
+    RedrawMap();
+}
+
+void TForm1::SpeedButton2Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::SpeedButton3Click() {
+    if (busy())
+        return;
+    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
+        if (auto e = (this->*save)()) {
+            showError(*e);
+            return;
+        }
+    }
+}
+
+void TForm1::SpeedButton4Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::SpeedButton5Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::SpeedButton6Click() {
+    if (busy() || !aboutBox_)
+        return;
+    aboutBox_->setVersionText(QStringLiteral("Version 1.00  (20.07.2002)"));
+    dialogs_.showModal(*aboutBox_);
+}
+
+void TForm1::Image1MouseDown(int x, int y) {
+    if (busy())
+        return;
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+}
+
+void TForm1::Image1MouseMove(int x, int y) {
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+}
+
+void TForm1::RG1Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::N1Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::N3Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::N4Click() {
+    if (busy())
+        return;
+}
+
+void TForm1::N5Click() {
+    if (busy())
+        return;
+}

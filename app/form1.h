@@ -1,0 +1,256 @@
+#pragma once
+
+// The main window Form1: the whole user interface and the owner of all data of a run.
+//
+// The four LineLists (clusters, planets, the memo and the work list) are the one store of the
+// map and of the commands' working areas; the list views only show them. Core code changes a
+// LineList directly and then calls the matching refresh. The controls are the parameter store:
+// every command reads them when it runs.
+//
+// Long commands (the start-up, and Generate and Report) hold a BusyScope: while one runs,
+// every other handler, the list menus and the map clicks return at once, so nothing runs on
+// half-changed lists, and a close asked for meanwhile waits until the command has ended.
+
+#include "app/dialogs.h"
+#include "text/line_list.h"
+
+#include <QMainWindow>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace krt {
+class TAboutBox;
+class LineListModel;
+class MapImage;
+class RadioGroup;
+class SpinEdit;
+struct Settings;
+} // namespace krt
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    /// `appFolder` is the folder every file of the run lives in, ending in "/"; the program
+    /// passes the folder of its executable (ProgramFolder()).
+    TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    /// The folder of the real executable (symbolic links resolved), ending in "/".
+    static QString ProgramFolder();
+
+    // ---- data -------------------------------------------------------------------------
+    const QString& appFolder() const { return AppFolder; }
+    /// AppFolder followed directly by a bare file name.
+    QString filePath(const QString& bareName) const { return AppFolder + bareName; }
+
+    krt::LineList& clusters() { return clusters_; } // LB_Cl
+    krt::LineList& planets() { return planets_; }   // LB_Pl
+    krt::LineList& memo() { return memo_; }         // Memo1
+    krt::LineList& work() { return work_; }         // ListBox2
+
+    /// The lists changed in any way: show them anew (selection cleared; sorted again in the
+    /// sorted mode).
+    void refreshClusters();
+    void refreshPlanets();
+    void refreshMemo();
+    void refreshWork();
+    /// Only the text of some lines changed, not their number: the selection is kept.
+    void clustersEdited();
+
+    krt::LineListModel& clusterModel() { return *clusterModel_; }
+    krt::LineListModel& planetModel() { return *planetModel_; }
+    krt::LineListModel& workModel() { return *workModel_; }
+
+    /// Selected line of LB_Cl / LB_Pl, -1 when none.
+    int clusterIndex() const;
+    int planetIndex() const;
+    void setClusterIndex(int i);
+    void setPlanetIndex(int i);
+
+    /// The game name as Windows-1251 bytes, as typed.
+    std::string gameName() const;
+    void setGameName(const std::string& name);
+
+    /// The thirteen stored parameters as the controls hold them now, and back.
+    krt::Settings controlSettings() const;
+    void applySettings(const krt::Settings& s);
+
+    // ---- services for the handlers ------------------------------------------------------
+    krt::Dialogs& dialogs() { return dialogs_; }
+    /// The error box: the text followed by a full stop.
+    void showError(const QString& text);
+    /// Processes pending window events once and returns.
+    void processEvents();
+    bool busy() const { return busyDepth_ > 0; }
+
+    /// Held by a long command for its whole run.
+    class BusyScope {
+      public:
+        explicit BusyScope(TForm1& form);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        TForm1& form_;
+    };
+
+    /// Saves a list file unless the start-up could not read it (see ListState); returns the
+    /// error text of a failed write.
+    std::optional<QString> saveClusterList();
+    std::optional<QString> savePlanetList();
+
+    /// Draws the map anew from the controls and the lists, with no busy check: the start-up
+    /// and the long commands call it while they hold their BusyScope; SpeedButton1Click is
+    /// this for the user.
+    void RedrawMap();
+
+    /// The About box that SpeedButton6Click shows; the program creates it after the window.
+    void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
+
+    // ---- controls (object names as given) ---------------------------------------------
+    QWidget* Panel7;
+    QWidget* Panel2;
+    QFrame* Panel3;
+    QWidget* Panel4;
+    QScrollArea* ScrollBox1;
+    krt::MapImage* Image1;
+    QListView* ListBox2;
+    QPlainTextEdit* Memo1;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QGroupBox* GroupBox5;
+    QTabWidget* TN1;
+    QFrame* Panel5;
+    QFrame* Panel6;
+    QFrame* Panel1;
+    QWidget* Panel8;
+    QLabel* LabelXY;
+
+    QLineEdit* Edit1;
+    krt::SpinEdit* SE_SizeM;
+    krt::SpinEdit* SE_Races;
+    krt::SpinEdit* SE_SizeC;
+    krt::SpinEdit* SE_HW;
+    krt::SpinEdit* SE_DW;
+    krt::SpinEdit* SE_Normal;
+    krt::SpinEdit* SE_Super;
+    krt::SpinEdit* SE_Big;
+    krt::SpinEdit* SE_Rich;
+    krt::SpinEdit* SE_Trash;
+    krt::SpinEdit* SE_PixYe;
+    krt::SpinEdit* SE_SizeGrid;
+    krt::RadioGroup* RG2;
+    krt::RadioGroup* RG1;
+    QComboBox* CB_What;
+    QListView* LB_Cl;
+    QListView* LB_Pl;
+
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QMenu* PopupMenu3;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QAction* N4;
+    QAction* N5;
+
+    QTimer* Timer1;
+    // The splitters' handles carry the names Splitter3 and Splitter1 (RowSplitter),
+    // Splitter4 (ColumnSplitter) and Splitter2 (ParamSplitter).
+    QSplitter* RowSplitter;    // Panel7 | Panel2 | GroupBox1
+    QSplitter* ColumnSplitter; // Panel3 over Panel4
+    QSplitter* ParamSplitter;  // GroupBox3 over GroupBox4
+
+    /// True from window creation until the deferred start-up begins.
+    bool StartupPending = false;
+
+  public slots:
+    void FormCreate();
+    void Timer1Timer();
+    void FitMapLayout();
+    /// Returns whether the window may close: false when a write failed (the error box has
+    /// been shown) or while a long command runs.
+    bool FormCloseQuery();
+    void Panel2Resize();
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void Image1MouseDown(int x, int y);
+    void Image1MouseMove(int x, int y);
+    void RG1Click();
+    void N1Click();
+    void N3Click();
+    void N4Click();
+    void N5Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    /// What the start-up learned of a list file. Only a list that was read, or whose file was
+    /// missing, may be written over its file; one that was not read is written only while its
+    /// file does not exist, so nothing the program could not read is ever replaced.
+    enum class ListState { NotRead, Read, Failed };
+
+    void createControls();
+    void createMenus();
+    void createShortcuts();
+    void setAccessibleNames();
+    QToolButton* makeButton(const char* name, const QString& hint);
+    void setRowSizes(int panel7Width, int groupBox1Width);
+    void setColumnSizes(int panel3Height);
+    bool loadList(const QString& bareName, krt::LineList& into, ListState& state);
+    std::optional<QString> saveList(const QString& bareName, const krt::LineList& list,
+                                    ListState state);
+    /// SaveSettings unless stored settings were never loaded.
+    std::optional<QString> saveSettings();
+    void endBusy();
+
+    QString AppFolder;
+    krt::Dialogs& dialogs_;
+    krt::TAboutBox* aboutBox_ = nullptr;
+
+    krt::LineList clusters_;
+    krt::LineList planets_;
+    krt::LineList memo_;
+    krt::LineList work_;
+    krt::LineListModel* clusterModel_;
+    krt::LineListModel* planetModel_;
+    krt::LineListModel* workModel_;
+
+    ListState clusterState_ = ListState::NotRead;
+    ListState planetState_ = ListState::NotRead;
+    bool settingsLoaded_ = false;
+    bool scrollBoxFollowsPanel_ = true;
+    int busyDepth_ = 0;
+    bool closePending_ = false;
+};
