@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace krt {
 
@@ -55,9 +57,38 @@ bool SortedLess(std::string_view a, std::string_view b) {
 }
 
 void SortLines(LineList& list) {
+    // Long lists (a whole planet list) are sorted as small keys: the first eight folded bytes
+    // of each line, big-endian, decide most comparisons without touching the line itself;
+    // equal keys fall back to the full comparison, and equal lines to their old position.
     auto& lines = list.lines();
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const std::string& a, const std::string& b) { return SortedLess(a, b); });
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            key = (key << 8) | (i < line.size() ? kLower[static_cast<unsigned char>(line[i])] : 0u);
+        entries[k] = {key, static_cast<std::uint32_t>(k)};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        const std::string& la = lines[a.index];
+        const std::string& lb = lines[b.index];
+        if (SortedLess(la, lb))
+            return true;
+        if (SortedLess(lb, la))
+            return false;
+        return a.index < b.index;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (const Entry& e : entries)
+        sorted.push_back(std::move(lines[e.index]));
+    lines.swap(sorted);
 }
 
 } // namespace krt

@@ -1,5 +1,7 @@
 #include "text/line_order.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace krt {
@@ -52,6 +54,36 @@ TEST(SortLines, StableForLinesEqualButForCase) {
     SortLines(list);
     const std::vector<std::string> expected{"1 a",   "10 a",  "98 t", "a",   "b one",
                                             "B ONE", "b One", "\xE0", "\xC0"};
+    EXPECT_EQ(list.lines(), expected);
+}
+
+} // namespace
+} // namespace krt
+
+namespace krt {
+namespace {
+
+TEST(SortLines, SameOrderAsAStableSortByTheComparison) {
+    // Short lines over a small alphabet give many prefixes, case twins, NUL bytes and lines
+    // that agree in their first eight bytes, where the sort must fall back to whole lines.
+    const char alphabet[] = {' ', '0', '1', '9', 'a', 'A', '_', '\0', '\xC0', '\xE0', '\xA8'};
+    std::uint32_t state = 12345;
+    auto next = [&](std::uint32_t n) {
+        state = state * 134775813u + 1u;
+        return static_cast<std::uint32_t>((std::uint64_t{state} * n) >> 32);
+    };
+    LineList list;
+    for (int k = 0; k < 3000; ++k) {
+        std::string line = k % 3 == 0 ? "Race0010" : "";
+        const std::uint32_t length = next(12);
+        for (std::uint32_t i = 0; i < length; ++i)
+            line += alphabet[next(sizeof alphabet)];
+        list.add(line);
+    }
+    std::vector<std::string> expected = list.lines();
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return SortedLess(a, b); });
+    SortLines(list);
     EXPECT_EQ(list.lines(), expected);
 }
 
