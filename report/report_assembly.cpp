@@ -8,6 +8,8 @@
 #include "text/fields.h"
 #include "text/line_order.h"
 
+#include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 namespace krt {
@@ -17,15 +19,43 @@ namespace {
 // The cut at a tag removes at most this many characters from the tag's first one on.
 constexpr std::size_t kTagCut = 255;
 
-std::string CutAtTag(std::string trimmed, std::size_t tagStart) {
-    trimmed.erase(tagStart, kTagCut);
-    return TrimBlanks(trimmed);
+std::string_view TrimmedView(std::string_view t) {
+    std::size_t b = t.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+// The trimmed line without the tag and what follows it, up to the cut's length.
+std::string CutAtTag(std::string_view trimmed, std::size_t tagStart) {
+    std::string_view before = trimmed.substr(0, tagStart);
+    if (trimmed.size() - tagStart <= kTagCut)
+        return std::string(TrimmedView(before));
+    std::string joined(before);
+    joined += trimmed.substr(tagStart + kTagCut);
+    return TrimBlanks(joined);
+}
+
+// SetPlanetNumber in place. A line that begins with its first field and does not end in a
+// blank (every line the system writes) only has that field exchanged; the field replacement
+// of the toolkit gives the same text, and takes the other lines.
+void NumberInPlace(std::string& line, std::int32_t number) {
+    if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.back() == ' ') {
+        line = ReplaceField(TabSpaceDelimiters, line, 1, number, 0);
+        return;
+    }
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+    line.replace(0, std::min(line.find_first_of(" \t"), line.size()), digits,
+                 static_cast<std::size_t>(end - digits));
 }
 
 } // namespace
 
 std::string SetPlanetNumber(std::string_view line, std::int32_t number) {
-    return ReplaceField(TabSpaceDelimiters, line, 1, number, 0);
+    std::string out(line);
+    NumberInPlace(out, number);
+    return out;
 }
 
 std::int32_t DrawPlanetNumber() {
@@ -34,23 +64,23 @@ std::int32_t DrawPlanetNumber() {
 
 void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw) {
     for (std::string& line : planets.lines())
-        line = SetPlanetNumber(line, draw());
+        NumberInPlace(line, draw());
 }
 
 void RenumberPlanets(LineList& planets) {
     std::int32_t k = 0;
     for (std::string& line : planets.lines())
-        line = SetPlanetNumber(line, ++k);
+        NumberInPlace(line, ++k);
 }
 
 int GatherOwnedPlanets(const LineList& planets, LineList& work, std::string_view owner) {
     work.clear();
     const std::string tag = OwnerTag(owner);
     for (const std::string& line : planets.lines()) {
-        std::string t = TrimBlanks(line);
+        std::string_view t = TrimmedView(line);
         std::size_t at = t.find(tag);
-        if (at != std::string::npos)
-            work.add(CutAtTag(std::move(t), at));
+        if (at != std::string_view::npos)
+            work.add(CutAtTag(t, at));
     }
     return work.count();
 }
@@ -68,7 +98,7 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
     // next "\" when a ">" follows it. Every "<\" is tried, overlapping ones included.
     std::vector<std::pair<std::size_t, std::size_t>> found; // owner, tag start
     for (const std::string& line : planets.lines()) {
-        std::string t = TrimBlanks(line);
+        std::string_view t = TrimmedView(line);
         found.clear();
         for (std::size_t p = t.find("<\\"); p != std::string::npos; p = t.find("<\\", p + 1)) {
             std::size_t q = t.find('\\', p + 2);
@@ -76,7 +106,7 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
                 break;
             if (q + 1 >= t.size() || t[q + 1] != '>')
                 continue;
-            auto it = index.find(std::string_view(t).substr(p + 2, q - p - 2));
+            auto it = index.find(t.substr(p + 2, q - p - 2));
             if (it == index.end())
                 continue;
             bool seen = false;
@@ -115,16 +145,17 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
             processEvents();
     };
 
-    // Shuffle a copy in the memo, sort it there (the list box's sorted mode leaves the same
-    // lines in both places) and take it back as the planet list.
+    // The list box's way (shuffle a copy in the memo, take it back, sort in its sorted mode,
+    // copy the sorted lines to the memo) leaves the same lines as doing it in place.
+    ShufflePlanetNumbers(planets, draw);
+    SortLines(planets);
     memo.assign(planets);
-    ShufflePlanetNumbers(memo, draw);
-    SortLines(memo);
-    planets.assign(memo);
     RenumberPlanets(planets);
     pending();
 
     memo.clear();
+    // Header, status block, four heading lines per table and one line per planet at most.
+    memo.reserve(6 + 3 + 5 * (static_cast<std::size_t>(in.raceCount) + 1) + planets.lines().size());
     WriteReportHeader(memo, in.gameName, 0, in.mapSize, in.raceCount, planets.count());
     pending();
 

@@ -1,5 +1,6 @@
 #include "generator/random.h"
 #include "report/report_assembly.h"
+#include "text/fields.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,6 +40,24 @@ TEST(SetPlanetNumber, ReplacesFieldOneInPlace) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetPlanetNumber(c.line, c.number), c.expected) << c.line;
+}
+
+TEST(SetPlanetNumber, SameAsReplacingFieldOne) {
+    const char alphabet[] = {' ', '\t', '1', 'a', '-', '<', '\\', '>'};
+    std::uint32_t state = 99;
+    auto pick = [&](std::uint32_t n) {
+        state = state * 134775813u + 1u;
+        return static_cast<std::uint32_t>((std::uint64_t{state} * n) >> 32);
+    };
+    for (int k = 0; k < 3000; ++k) {
+        std::string line;
+        for (std::uint32_t i = pick(10); i > 0; --i)
+            line += alphabet[pick(sizeof alphabet)];
+        const std::int32_t number = static_cast<std::int32_t>(pick(2000000)) - 1000000;
+        ASSERT_EQ(SetPlanetNumber(line, number),
+                  ReplaceField(TabSpaceDelimiters, line, 1, number, 0))
+            << "[" << line << "]";
+    }
 }
 
 TEST(ShufflePlanetNumbers, OneDrawPerLineInListOrder) {

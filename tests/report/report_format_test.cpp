@@ -1,6 +1,9 @@
+#include "map/records.h"
 #include "report/report_format.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace krt {
 namespace {
@@ -133,6 +136,63 @@ TEST(WritePlanetTable, EmptyListWritesNothingNamelessListWritesHeadings) {
     WritePlanetTable(list, LineList{"1 2.00 3.00", "", "   "}, 1, "Race001");
     EXPECT_EQ(Lines(list),
               (std::vector<std::string>{"", "Race001 Planets", "", "# X Y N S P I R P $ M C L"}));
+}
+
+TEST(WritePlanetTable, EveryLineAsParsingAndRebuildingItGives) {
+    // Lines in the written form are copied, all others rebuilt: both must give the same rows.
+    const char* numbers[] = {"1",  "0",  "-7",  "2147483647", "-2147483648", "2147483648", "007",
+                             "+5", "-0", "1.0", "x"};
+    const char* reals[] = {"0.00",
+                           "-0.00",
+                           "1.50",
+                           "-0.01",
+                           "00.50",
+                           "+1.00",
+                           "1.5",
+                           "1.005",
+                           "1e3",
+                           ".50",
+                           "1.",
+                           "12.625",
+                           "-12.34",
+                           "1.2.3",
+                           "0.001",
+                           "10",
+                           "1000.00x",
+                           "9999999999999.99",
+                           "-9999999999999.99",
+                           "12345678901234.56",
+                           "98765432109876543.21"};
+    std::uint32_t state = 7;
+    auto pick = [&](std::size_t n) {
+        state = state * 134775813u + 1u;
+        return static_cast<std::size_t>((std::uint64_t{state} * n) >> 32);
+    };
+    LineList lines;
+    for (int k = 0; k < 4000; ++k) {
+        std::string line = numbers[pick(std::size(numbers))];
+        const int fields = k % 10 == 0 ? 12 + static_cast<int>(pick(3)) : 13;
+        for (int f = 2; f <= fields; ++f) {
+            line += k % 37 == 0 && f == 5 ? "\t" : k % 41 == 0 && f == 6 ? "  " : " ";
+            if (f == 4)
+                line += "N-1234-56";
+            else if (f == 9)
+                line += "Drive";
+            else
+                line += reals[pick(std::size(reals)) * (pick(8) == 0 ? 1 : 0)];
+        }
+        if (k % 43 == 0)
+            line += " ";
+        lines.add(line);
+    }
+    for (int type : {1, 2}) {
+        LineList table;
+        WritePlanetTable(table, lines, type, "G");
+        ASSERT_EQ(table.count(), 4 + lines.count());
+        for (int k = 0; k < lines.count(); ++k)
+            ASSERT_EQ(table.get(4 + k), BuildPlanetLine(type, ParsePlanetLine(lines.get(k)).values))
+                << lines.get(k);
+    }
 }
 
 } // namespace
