@@ -1,6 +1,9 @@
 #include "generator/random.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 
 namespace krt {
 
@@ -31,10 +34,6 @@ std::uint32_t RandomBelow(std::uint32_t n) {
     return static_cast<std::uint32_t>(product >> 32);
 }
 
-double RandomFraction() {
-    return static_cast<double>(advance()) * 0x1p-32;
-}
-
 std::int32_t RandomInt(std::int32_t low, std::int32_t high) {
     if (high <= low)
         return low;
@@ -44,23 +43,62 @@ std::int32_t RandomInt(std::int32_t low, std::int32_t high) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(low) + RandomBelow(span));
 }
 
-double RandomReal(double min, double max) {
-    double span = max - min;
-    if (!(span > 0))
-        return min;
-    double v = min + RandomFraction() * span;
-    return v > max ? max : v;
+namespace {
+
+constexpr int WrapStepLimit = 1001;
+
+double powerOfTwo(int exponent) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
-double TorusAxisDelta(double period, double a, double b) {
-    double f = std::abs(a - b);
-    return (period - f) < f ? period - f : f;
+// TorusWrap without walking the steps, for the common case where every step is exact: when v
+// and the period are whole multiples of the spacing u of the doubles at M = max(|v|, period),
+// every value v -/+ j * period on the way is a multiple of u no larger than M, so each step
+// adds or subtracts exactly, and k steps give exactly v -/+ k * period. Counted in units of u
+// the values are integers below 2^53, and k comes from one integer division. Far-away clusters
+// would otherwise cost up to 1001 steps per coordinate on every attempt.
+std::optional<double> jumpSteps(double period, double v, int limit) {
+    if (!(period > 0) || !std::isfinite(period) || !std::isfinite(v))
+        return std::nullopt;
+    double m = std::max(std::abs(v), period);
+    int biased = static_cast<int>(std::bit_cast<std::uint64_t>(m) >> 52);
+    int q = biased - 1075; // m = mantissa * 2^q with a 53-bit mantissa
+    if (biased == 0 || q < -1022 || q > 1022)
+        return std::nullopt;
+    double unit = powerOfTwo(q), inverse = powerOfTwo(-q);
+    // Both scaled values lie below 2^53 in magnitude, so they convert to int64 without loss
+    // exactly when they are whole numbers.
+    double vu = v * inverse, pu = period * inverse;
+    auto V = static_cast<std::int64_t>(vu), Q = static_cast<std::int64_t>(pu);
+    if (static_cast<double>(V) != vu || static_cast<double>(Q) != pu || vu * unit != v ||
+        pu * unit != period || Q < 1)
+        return std::nullopt;
+    if (V > Q) {
+        // The first k with V - k * Q <= Q.
+        std::int64_t k = std::min<std::int64_t>((V - 1) / Q, limit);
+        return static_cast<double>(V - k * Q) * unit;
+    }
+    // V < 0: the first k with V + k * Q >= 0.
+    std::int64_t k = std::min<std::int64_t>((Q - 1 - V) / Q, limit);
+    return static_cast<double>(V + k * Q) * unit;
 }
 
-double TorusWrap(double period, double v) {
-    for (int step = 0; step < 1001; ++step) {
-        v = wrapStep(period, v);
-        if (v >= 0 && v <= period)
+} // namespace
+
+double detail::TorusWrapOutside(double period, double v) {
+    // Values near the period's range take a few steps, far ones up to 1001: the first few are
+    // walked, the rest jumped over when that gives the same value.
+    constexpr int WalkedSteps = 1;
+    for (int step = 0; step < WrapStepLimit; ++step) {
+        if (step == WalkedSteps)
+            if (std::optional<double> jumped = jumpSteps(period, v, WrapStepLimit - step))
+                return *jumped;
+        double next = wrapStep(period, v);
+        // A step that changes nothing (a period below the spacing of v, or NaN) would change
+        // nothing for the rest of the 1001 steps either.
+        bool stuck = next == v || std::isnan(next);
+        v = next;
+        if ((v >= 0 && v <= period) || stuck)
             break;
     }
     return v;

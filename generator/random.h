@@ -5,6 +5,7 @@
 // commands in the same order give the same map; every caller draws from the same state, in the
 // order its draws happen.
 
+#include <cmath>
 #include <cstdint>
 
 namespace krt {
@@ -17,18 +18,38 @@ extern std::uint32_t RandomState;
 /// modulo, so the mapping from states to values is fixed.
 std::uint32_t RandomBelow(std::uint32_t n);
 /// [0, 1): the state times 2^-32. One draw.
-double RandomFraction();
+inline double RandomFraction() {
+    RandomState = RandomState * 134775813u + 1u;
+    return static_cast<double>(RandomState) * 0x1p-32;
+}
 /// [low, high - 1]; `low` itself, without a draw, when high <= low.
 std::int32_t RandomInt(std::int32_t low, std::int32_t high);
 /// min + fraction * (max - min), capped at max; `min` itself, without a draw, when the span is
 /// not above 0 (a NaN span included).
-double RandomReal(double min, double max);
+inline double RandomReal(double min, double max) {
+    double span = max - min;
+    if (!(span > 0))
+        return min;
+    double v = min + RandomFraction() * span;
+    return v > max ? max : v;
+}
 
 /// The shorter way round between a and b on an axis that repeats after `period`.
-double TorusAxisDelta(double period, double a, double b);
+inline double TorusAxisDelta(double period, double a, double b) {
+    double f = std::abs(a - b);
+    return (period - f) < f ? period - f : f;
+}
+
+namespace detail {
+double TorusWrapOutside(double period, double v);
+}
+
 /// v brought into [0, period] (both ends included) by whole periods, one step at a time; gives
 /// up after 1001 steps and returns the value reached.
-double TorusWrap(double period, double v);
+inline double TorusWrap(double period, double v) {
+    // A value already in range is left as it is by the first step.
+    return v >= 0 && v <= period ? v : detail::TorusWrapOutside(period, v);
+}
 /// Wrap-around Euclidean distance between (x1, y1) and (x2, y2).
 double TorusDistance(double period, double x1, double y1, double x2, double y2);
 

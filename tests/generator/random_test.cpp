@@ -82,6 +82,63 @@ TEST(Torus, WrapAndAxisDelta) {
     EXPECT_EQ(TorusAxisDelta(20, 0, 30), -10);
 }
 
+// The wrap exactly as the game master's tools describe it: one step at a time, at most 1001.
+double WrapStepByStep(double period, double v) {
+    for (int step = 0; step < 1001; ++step) {
+        double before = v;
+        if (before < 0)
+            v = before + period;
+        if (before > period)
+            v = before - period;
+        if (v >= 0 && v <= period)
+            break;
+    }
+    return v;
+}
+
+TEST(Torus, WrapGivesTheStepByStepResult) {
+    const double periods[] = {25, 20, 1, 0.3, 1e-3, 25.5, 1e6, 3e-320};
+    const double values[] = {0,
+                             -0.0,
+                             25,
+                             25.000000000000004,
+                             -1e-9,
+                             1e-9,
+                             -25,
+                             50,
+                             -50,
+                             1001 * 25.0,
+                             1002 * 25.0,
+                             -25025,
+                             -25000.5,
+                             25050,
+                             7e15,
+                             1e12 + 0.37,
+                             -1e12 - 0.37,
+                             1e300,
+                             -1e300,
+                             123456.789,
+                             -98765.4321,
+                             0.1,
+                             -0.1};
+    for (double p : periods)
+        for (double v : values) {
+            EXPECT_EQ(TorusWrap(p, v), WrapStepByStep(p, v)) << p << " " << v;
+            EXPECT_EQ(TorusWrap(p, v * p), WrapStepByStep(p, v * p)) << p << " " << v * p;
+        }
+    RandomState = 31337;
+    for (int i = 0; i < 200000; ++i) {
+        double p = i % 2 ? RandomInt(1, 200) : RandomReal(0.01, 100);
+        double v = RandomReal(-1.2e5, 1.2e5) * (i % 3 ? 1 : 1e-3);
+        ASSERT_EQ(TorusWrap(p, v), WrapStepByStep(p, v)) << p << " " << v;
+    }
+    EXPECT_TRUE(std::isnan(TorusWrap(NAN, -3)));
+    EXPECT_TRUE(std::isnan(TorusWrap(20, NAN)));
+    EXPECT_EQ(TorusWrap(-5, -3), WrapStepByStep(-5, -3));
+    EXPECT_EQ(TorusWrap(INFINITY, -3), WrapStepByStep(INFINITY, -3));
+    EXPECT_EQ(TorusWrap(20, -INFINITY), WrapStepByStep(20, -INFINITY));
+}
+
 TEST(Torus, Distance) {
     EXPECT_DOUBLE_EQ(TorusDistance(100, 1, 1, 99, 99), std::sqrt(8.0));
     EXPECT_EQ(TorusDistance(25, 10, 10, 35, 10), 0);
