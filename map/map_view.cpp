@@ -59,13 +59,26 @@ void DrawClusters(DrawSurface& surface, LineList& clusters, int scale, int clust
     }
 }
 
+// A planet's dot needs only its place and whether ParsePlanetLine finds the line valid, that is
+// whether it has a name (a fourth field); reading these alone spares the full parse's eleven
+// number reads for every planet of the map.
+bool ReadPlanetDot(std::string_view line, double& x, double& y) {
+    const std::string t = TrimBlanks(line);
+    if (FieldText(TabSpaceDelimiters, t, 4).text.empty())
+        return false;
+    const PlanetPosition p = ParsePlanetPosition(t);
+    x = p.x;
+    y = p.y;
+    return true;
+}
+
 void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale) {
     surface.setPen(Lime, 1);
     for (const std::string& line : planets.lines()) {
-        const ParsedPlanet p = ParsePlanetLine(line);
-        if (!p.valid)
+        double x = 0, y = 0;
+        if (!ReadPlanetDot(line, x, y))
             continue;
-        const std::int64_t px = PixelOf(p.values.x, scale), py = PixelOf(p.values.y, scale);
+        const std::int64_t px = PixelOf(x, scale), py = PixelOf(y, scale);
         EllipseBox(surface, px - 1, py - 1, px + 1, py + 1);
     }
 }

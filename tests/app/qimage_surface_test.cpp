@@ -5,6 +5,7 @@
 #include "map/map_view.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,71 @@ TEST(QImageSurface, PlacedItemsMatchTheirRedraw) {
         EXPECT_NE(PlaceByMode(s, in, 101, 167, clusters, planets), Placed::Nothing);
         EXPECT_FALSE(s.painting());
         EXPECT_EQ(s.image(), Draw(view, clusters, planets)) << in.mode << "/" << in.scale;
+    }
+}
+
+// What QPainter itself draws on a black image of the given size.
+template <class Paint> QImage Painted(int w, int h, Paint paint) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::black);
+    paint(p);
+    return img;
+}
+
+TEST(QImageSurface, EllipsesAndLinesAreQPaintersPixels) {
+    // Copied ellipses (the second and later of a size) and straight lines give the pixels
+    // QPainter draws, also where they are cut by the edges.
+    struct Box {
+        int l, t, r, b;
+    } boxes[] = {{10, 10, 12, 12},     {-1, -1, 1, 1}, {50, 20, 150, 120}, {-30, 40, 70, 140},
+                 {120, 100, 220, 200}, {5, 5, 40, 17}, {60, 60, 60, 60},   {90, 90, 80, 70}};
+    for (int pass = 0; pass < 2; ++pass) {
+        QImageSurface s;
+        ASSERT_TRUE(s.setSize(160, 150));
+        s.fill(Black);
+        s.setPen(Yellow, 1);
+        for (const Box& b : boxes)
+            s.ellipse(b.l, b.t, b.r, b.b);
+        s.setPen(Navy, 1);
+        s.line(0, 30, 160, 30);
+        s.line(70, 150, 70, 0);
+        s.line(3, 3, 50, 90);
+        const QImage want = Painted(160, 150, [&](QPainter& p) {
+            p.setPen(QPen(QColor(255, 255, 0), 1));
+            for (const Box& b : boxes)
+                p.drawEllipse(QRect(QPoint(std::min(b.l, b.r), std::min(b.t, b.b)),
+                                    QSize(std::abs(b.r - b.l), std::abs(b.b - b.t))));
+            p.setPen(QPen(QColor(0, 0, 128), 1));
+            p.drawLine(0, 30, 160, 30);
+            p.drawLine(70, 150, 70, 0);
+            p.drawLine(3, 3, 50, 90);
+        });
+        EXPECT_EQ(s.image(), want) << "pass " << pass;
+    }
+}
+
+TEST(QImageSurface, TextIsWhatDrawTextDraws) {
+    // The map's labels set glyph by glyph look as QPainter::drawText draws them.
+    QFont font;
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics m(font);
+    for (const char* label : {"N=0", "N=123", "200", "38", "N=1000"}) {
+        QImageSurface s;
+        const TextExtent e = s.textExtent(label);
+        EXPECT_EQ(e.width, m.horizontalAdvance(label)) << label;
+        EXPECT_EQ(e.height, m.height()) << label;
+        ASSERT_TRUE(s.setSize(e.width + 10, e.height + 10));
+        s.fill(Black);
+        s.text(5, 5, label, Yellow);
+        const QImage want = Painted(e.width + 10, e.height + 10, [&](QPainter& p) {
+            p.setFont(font);
+            p.setPen(QColor(255, 255, 0));
+            p.drawText(5, 5 + m.ascent(), label);
+        });
+        EXPECT_EQ(s.image(), want) << label;
     }
 }
 
