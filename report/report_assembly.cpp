@@ -154,8 +154,11 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     pending();
 
     memo.clear();
-    // Header, status block, four heading lines per table and one line per planet at most.
-    memo.reserve(6 + 3 + 5 * (static_cast<std::size_t>(in.raceCount) + 1) + planets.lines().size());
+    // Header, status block, four heading lines per table and one line per planet at most; only
+    // owners of a planet get a table.
+    const std::size_t lines = planets.lines().size();
+    const std::size_t tables = std::min(static_cast<std::size_t>(in.raceCount), lines) + 1;
+    memo.reserve(6 + 3 + static_cast<std::size_t>(in.raceCount) + 4 * tables + lines);
     WriteReportHeader(memo, in.gameName, 0, in.mapSize, in.raceCount, planets.count());
     pending();
 
