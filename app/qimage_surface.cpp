@@ -107,6 +107,8 @@ void QImageSurface::setPen(Rgb colour, int width) {
 }
 
 void QImageSurface::line(int x1, int y1, int x2, int y2) {
+    if (image_->isNull())
+        return;
     // A grid line as a one-pixel rectangle: a plain span fill instead of the line rasterizer.
     if ((x1 == x2 || y1 == y2) && pen_.width() <= 1) {
         painter().fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
@@ -118,6 +120,8 @@ void QImageSurface::line(int x1, int y1, int x2, int y2) {
 }
 
 void QImageSurface::ellipse(int left, int top, int right, int bottom) {
+    if (image_->isNull())
+        return;
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -209,6 +213,8 @@ const QImageSurface::Glyphs& QImageSurface::glyphs(unsigned char byte) const {
 }
 
 void QImageSurface::text(int x, int y, std::string_view cp1251, Rgb colour) {
+    if (image_->isNull())
+        return;
     // The glyphs of each byte side by side at their advances: what QPainter::drawText draws
     // for the map's labels, without its layout pass for every one of them.
     QList<quint32> indexes;

@@ -8,7 +8,8 @@
 // DrawMap and PlaceByMode call when they are done), setSize() or destruction; an ellipse of a
 // size drawn before is copied from the pixels QPainter drew for it the first time; and text
 // is set from the font's glyphs without a layout pass. Show the image only after finish();
-// image() finishes first by itself.
+// image() finishes first by itself. Drawing on a surface that has no bitmap yet (before the
+// first setSize) does nothing. Needs a QGuiApplication for its font.
 
 #include "map/draw_surface.h"
 

@@ -162,6 +162,19 @@ TEST(QImageSurface, RefusesTooLargeABitmapAndKeepsThePicture) {
     EXPECT_EQ(s.image(), before);
 }
 
+TEST(QImageSurface, ClickBeforeAnyBitmapDrawsNothing) {
+    QImage picture;
+    QImageSurface s(picture);
+    LineList clusters, planets;
+    EXPECT_EQ(PlaceByMode(s, {1, 5, 25, 0}, 10, 10, clusters, planets), Placed::Cluster);
+    EXPECT_TRUE(s.image().isNull());
+    EXPECT_EQ(clusters, LineList{"2.00 2.00 1"});
+    // The surface paints on the picture it was given, which takes the bitmap's size.
+    EXPECT_TRUE(DrawMap(s, {100, 2, 0, 25, 1}, clusters, planets).drawn);
+    EXPECT_EQ(picture.size(), QSize(200, 200));
+    EXPECT_TRUE(Is(picture, 4, 54, Yellow) || Is(picture, 4, 55, Yellow));
+}
+
 TEST(QImageSurface, HugeCirclesAndFarCoordinatesDrawQuickly) {
     LineList clusters{"10 10 1", "1e300 1e300 0", "-50000000 5 1"}, planets{"1 1e300 -1e300 N"};
     const QImage img = Draw({100, 20, 0, INT_MAX, 3}, clusters, planets);
