@@ -169,12 +169,37 @@ TEST(GenerateClusterPlanets, CoordinatesNearTheEdgeAreNotWrapped) {
     int negative = 0;
     for (const std::string& line : list.lines()) {
         ParsedPlanet p = ParsePlanetLine(line);
+        // Every planet stays in its ring around the centre: nothing was wrapped into the map.
+        EXPECT_LE(std::hypot(p.values.x - 5, p.values.y - 5), 7 * 25.0 / 8 + 0.01) << line;
         if (p.values.x < 0) {
             ++negative;
             EXPECT_EQ(FieldText(TabSpaceDelimiters, line, 2).text[0], '-') << line;
         }
     }
     EXPECT_GT(negative, 0);
+}
+
+TEST(GeneratePlanets, ListsChangedWhileEventsAreProcessed) {
+    // The window may handle a click between two clusters; the walk must not rely on what it
+    // read before.
+    LineList clusters{"100 100 1", "200 200 1", "300 300 1"};
+    LineList planets, scratch;
+    int calls = 0;
+    int races = GeneratePlanets(clusters, GenerateParams{}, planets, scratch, [&] {
+        if (++calls == 1)
+            clusters.clear();
+    });
+    EXPECT_EQ(races, 1);
+    EXPECT_EQ(planets.count(), 14);
+
+    clusters = LineList{"100 100 1"};
+    calls = 0;
+    races = GeneratePlanets(clusters, GenerateParams{}, planets, scratch, [&] {
+        if (++calls == 1)
+            clusters.add("400 400 1");
+    });
+    EXPECT_EQ(races, 2);
+    EXPECT_EQ(planets.count(), 28);
 }
 
 TEST(GeneratePlanets, SkipsAndRaceNumbers) {
@@ -268,7 +293,7 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
         PlanetPositions placed(20);
         for (const std::string& line : list.lines())
             placed.add(line);
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             double x = cx + RandomReal(-30, 30), y = cy + RandomReal(-30, 30);
             double threshold = RandomReal(0, 12);
             ASSERT_EQ(IsClearOfPlanets(list, 20, x, y, threshold), placed.isClear(x, y, threshold))

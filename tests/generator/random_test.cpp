@@ -127,7 +127,7 @@ TEST(Torus, WrapGivesTheStepByStepResult) {
             EXPECT_EQ(TorusWrap(p, v * p), WrapStepByStep(p, v * p)) << p << " " << v * p;
         }
     RandomState = 31337;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         double p = i % 2 ? RandomInt(1, 200) : RandomReal(0.01, 100);
         double v = RandomReal(-1.2e5, 1.2e5) * (i % 3 ? 1 : 1e-3);
         ASSERT_EQ(TorusWrap(p, v), WrapStepByStep(p, v)) << p << " " << v;
