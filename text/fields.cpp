@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <locale.h>
 #include <stdlib.h>
 #include <system_error>
@@ -68,6 +70,16 @@ locale_t cLocale() {
     return loc;
 }
 
+// The text without leading and trailing spaces, as a view into it.
+std::string_view trimmedView(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    while (b < e && text[b] == ' ')
+        ++b;
+    return text.substr(b, e - b);
+}
+
 // Adds one unit in the last place to a decimal text, away from zero: "12.62" gives "12.63",
 // "-9.99" gives "-10.00".
 void addLastPlaceUnit(std::string& text) {
@@ -91,12 +103,7 @@ void addLastPlaceUnit(std::string& text) {
 } // namespace
 
 std::string TrimBlanks(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    while (b < e && text[b] == ' ')
-        ++b;
-    return std::string(text.substr(b, e - b));
+    return std::string(trimmedView(text));
 }
 
 std::string StripDelimiters(std::string_view text, const DelimiterSet& set) {
@@ -128,12 +135,53 @@ std::string PaddedInt(std::int32_t value, int width, char fill) {
     return width > 0 ? PadText(plain, fill, width, false) : plain;
 }
 
+// Exact powers of ten for the fast path of FixedText.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 std::string FixedText(double value, int decimals) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
     decimals = std::clamp(decimals, 0, 30);
+
+    // Fast path for the values of a map: scale by 10^decimals and round to an integer.
+    // fma gives the product's rounding error exactly, and only a product that lands on a
+    // half needs it: the exact product then lies below the half (toward zero), on it (a tie,
+    // away from zero) or above it. Every half below 2^52 is a double, so a product that is
+    // no half rounds like the exact one.
+    if (decimals < static_cast<int>(std::size(kPowersOfTen))) {
+        const double scale = kPowersOfTen[decimals];
+        const double product = value * scale;
+        if (std::fabs(product) < 0x1p52) {
+            double units = std::round(product); // halves away from zero
+            if (std::fabs(product - std::trunc(product)) == 0.5) {
+                const double error = std::fma(value, scale, -product);
+                if (error != 0 && (error > 0) != (product > 0))
+                    units = std::trunc(product);
+            }
+            const auto n = static_cast<std::int64_t>(units);
+            // Digits of |n|, at least one before the point; a value that rounds to zero is
+            // written without a sign.
+            char digits[24];
+            auto res = std::to_chars(digits, digits + sizeof digits, n < 0 ? -n : n);
+            std::size_t count = static_cast<std::size_t>(res.ptr - digits);
+            const auto wanted = static_cast<std::size_t>(decimals) + 1;
+            std::string out;
+            out.reserve(std::max(count, wanted) + 2);
+            if (n < 0)
+                out += '-';
+            if (count < wanted)
+                out.append(wanted - count, '0');
+            out.append(digits, count);
+            if (decimals > 0)
+                out.insert(out.size() - static_cast<std::size_t>(decimals), 1, '.');
+            return out;
+        }
+    }
+
     char buf[400];
     // A double lies exactly halfway between two results iff value * 2^(decimals+1) is an
     // odd integer. to_chars breaks such ties to even, so a tie is written with one decimal
@@ -160,7 +208,7 @@ std::string FixedText(double value, int decimals) {
 }
 
 double TextToReal(std::string_view text, double fallback) {
-    std::string t = TrimBlanks(text);
+    const std::string_view t = trimmedView(text);
     std::size_t i = 0, n = t.size();
     if (i < n && (t[i] == '+' || t[i] == '-'))
         ++i;
@@ -186,31 +234,31 @@ double TextToReal(std::string_view text, double fallback) {
     }
     if (i != n)
         return fallback;
-    // The grammar is checked above; strtod_l only converts, in the C locale.
-    double v = strtod_l(t.c_str(), nullptr, cLocale());
+    // The grammar is checked above; the readers below only convert, both correctly rounded
+    // and blind to the user's locale. from_chars takes no "+", which the grammar allows once.
+    const std::string_view number = t[0] == '+' ? t.substr(1) : t;
+    double v = 0;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), v,
+                               std::chars_format::general);
+    if (res.ec == std::errc() && res.ptr == number.data() + number.size())
+        return v;
+    // Out of range, or a form from_chars does not take: strtod_l in the C locale settles it.
+    // Overflow gives infinity, which is unreadable; underflow gives a value next to zero.
+    v = strtod_l(std::string(t).c_str(), nullptr, cLocale());
     if (std::isinf(v))
         return fallback;
     return v;
 }
 
 std::int32_t TextToInt(std::string_view text, std::int32_t fallback) {
-    std::string t = TrimBlanks(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        negative = t[0] == '-';
-        i = 1;
-    }
-    if (i == t.size())
-        return fallback;
-    for (std::size_t k = i; k < t.size(); ++k)
-        if (!isDigit(t[k]))
-            return fallback;
-    // from_chars takes no "+", so the digits are read with the sign put back in front.
-    std::string digits = (negative ? "-" : "") + t.substr(i);
+    std::string_view t = trimmedView(text);
+    // from_chars reads a "-" but no "+": a "+" in front of a digit is passed over. It takes
+    // nothing but the digits, and fails outside the 32-bit range.
+    if (t.size() >= 2 && t[0] == '+' && isDigit(t[1]))
+        t.remove_prefix(1);
     std::int32_t v = 0;
-    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+    auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size())
         return fallback;
     return v;
 }

@@ -74,6 +74,12 @@ TEST(FixedText, HalvesGoAwayFromZeroAtEveryMagnitude) {
         {-0.375, "-0.38"},
         {9.875, "9.88"},
         {-99.875, "-99.88"},
+        // Stored just below or above the half, though value * 100 rounds to the half itself.
+        {0.015, "0.01"},
+        {-0.015, "-0.01"},
+        {0.025, "0.03"},
+        {-0.025, "-0.03"},
+        {1234.185, "1234.18"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FixedText(c.value, 2), c.text) << c.value;
