@@ -229,7 +229,7 @@ void TForm1::createControls() {
 
     // The parameter column.
     auto* params = new QVBoxLayout(GroupBox1);
-    params->setContentsMargins(2, 2, 2, 2);
+    params->setContentsMargins(1, 0, 1, 1);
     params->setSpacing(0);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Общее : "), GroupBox1);
@@ -330,7 +330,7 @@ void TForm1::createControls() {
     ParamSplitter->setSizes({136, 300});
     {
         auto* l = new QVBoxLayout(GroupBox4);
-        l->setContentsMargins(2, 0, 2, 2);
+        l->setContentsMargins(0, 0, 0, 0);
         TN1 = new QTabWidget(GroupBox4);
         TN1->setObjectName(QStringLiteral("TN1"));
         l->addWidget(TN1);
@@ -340,7 +340,7 @@ void TForm1::createControls() {
     auto* pageDo = new QWidget;
     pageDo->setObjectName(QStringLiteral("PageDo"));
     auto* doLayout = new QVBoxLayout(pageDo);
-    doLayout->setContentsMargins(2, 2, 2, 2);
+    doLayout->setContentsMargins(1, 2, 1, 1);
     doLayout->setSpacing(2);
 
     Panel5 = MakePanel("Panel5", pageDo, true);
@@ -688,11 +688,21 @@ std::optional<QString> TForm1::savePlanetList() {
     return saveList(kPlanetFile, planets_, planetState_);
 }
 
+bool TForm1::settingsWritable() const {
+    // Stored values that were never loaded are not replaced by what the controls show.
+    return settingsLoaded_ || !QFileInfo::exists(filePath(kSettingsFile));
+}
+
 std::optional<QString> TForm1::saveSettings() {
-    const QString path = filePath(kSettingsFile);
-    if (!settingsLoaded_ && QFileInfo::exists(path))
-        return std::nullopt; // stored values that were never loaded are not replaced
-    return krt::SaveSettings(path, controlSettings());
+    if (!settingsWritable())
+        return std::nullopt;
+    return krt::SaveSettings(filePath(kSettingsFile), controlSettings());
+}
+
+std::optional<QString> TForm1::writeAboutSection() {
+    if (!settingsWritable())
+        return std::nullopt;
+    return krt::WriteAboutSection(filePath(kSettingsFile));
 }
 
 // ---- sequences --------------------------------------------------------------------------
@@ -711,15 +721,15 @@ void TForm1::Timer1Timer() {
     StartupPending = false;
     BusyScope busy(*this);
 
-    auto restore = [this](const QString& name, LineList& list, ListState& state,
-                          LineListModel& model) {
+    const QString keptNote = QStringLiteral(
+        "\n\nFiles the program could not read are kept as they are: saving does not write "
+        "over them");
+    auto restore = [&](const QString& name, LineList& list, ListState& state,
+                       LineListModel& model) {
         const bool loaded = loadList(name, list, state);
         model.reload();
         if (!loaded)
-            showError(QStringLiteral("Cannot open file %1.\n\nThe start-up stopped here. Files "
-                                     "it did not read are kept as they are: saving does not "
-                                     "write over them")
-                          .arg(filePath(name)));
+            showError(QStringLiteral("Cannot open file %1.").arg(filePath(name)) + keptNote);
         return loaded;
     };
     if (!restore(kClusterFile, clusters_, clusterState_, *clusterModel_))
@@ -727,8 +737,14 @@ void TForm1::Timer1Timer() {
     if (!restore(kPlanetFile, planets_, planetState_, *planetModel_))
         return;
 
-    applySettings(krt::LoadSettings(filePath(kSettingsFile)));
-    settingsLoaded_ = true;
+    // Reading the settings never fails: an unreadable file gives the defaults. It is said
+    // here, and that file is then not written over either.
+    const QString ini = filePath(kSettingsFile);
+    const std::optional<QString> iniError = krt::SettingsFileError(ini);
+    applySettings(krt::LoadSettings(ini));
+    settingsLoaded_ = !iniError;
+    if (iniError)
+        showError(*iniError + QLatin1Char('.') + keptNote);
 
     processEvents();
     FitMapLayout();
@@ -787,7 +803,7 @@ bool TForm1::FormCloseQuery() {
         showError(*e);
         return false;
     }
-    if (auto e = krt::WriteAboutSection(filePath(kSettingsFile))) {
+    if (auto e = writeAboutSection()) {
         showError(*e);
         return false;
     }

@@ -231,8 +231,11 @@ class TForm1 : public QMainWindow {
     bool loadList(const QString& bareName, krt::LineList& into, ListState& state);
     std::optional<QString> saveList(const QString& bareName, const krt::LineList& list,
                                     ListState state);
-    /// SaveSettings unless stored settings were never loaded.
+    /// The settings file is written only when its settings were loaded at start-up or it does
+    /// not exist: stored values the program never read are not replaced.
+    bool settingsWritable() const;
     std::optional<QString> saveSettings();
+    std::optional<QString> writeAboutSection();
     void endBusy();
 
     QString AppFolder;

@@ -9,8 +9,8 @@ namespace krt {
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(title, parent), group_(new QButtonGroup(this)) {
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(4, 0, 2, 0);
+    grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(0);
     // Items fill the first column top to bottom, then the next, as a radio group lays them out.
     const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;

@@ -86,6 +86,15 @@ void SpinEdit::fixup(QString& input) const {
     input = textFromValue(v);
 }
 
+QString SpinEdit::textFromValue(int value) const {
+    return QString::number(value);
+}
+
+int SpinEdit::valueFromText(const QString& text) const {
+    std::int32_t v = 0;
+    return ReadWhole(text, v) ? v : minValue_;
+}
+
 QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     // A locked field keeps live buttons so that a click reaches stepBy and beeps.
     if (locked_)

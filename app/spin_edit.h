@@ -34,10 +34,15 @@ class SpinEdit : public QSpinBox {
     bool locked() const { return locked_; }
 
     void stepBy(int steps) override;
+    /// The text field, as typed into.
+    using QSpinBox::lineEdit;
 
   protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+    /// Plain decimal whatever the locale: no group separators, "-" for negative numbers.
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString& text) const override;
     StepEnabled stepEnabled() const override;
 
   private:

@@ -1,0 +1,74 @@
+#pragma once
+
+// Shared pieces of the window tests: one offscreen application, boxes answered and recorded
+// instead of shown, and whole-file helpers.
+
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace krt::test {
+
+inline void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "window_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+/// Records every box instead of showing it; questions get `answer`.
+class RecordingDialogs : public Dialogs {
+  public:
+    struct Box {
+        std::string kind; // "information", "question", "error", "modal"
+        QString text;
+    };
+    void information(QWidget*, const QString& text) override {
+        boxes.push_back({"information", text});
+    }
+    bool question(QWidget*, const QString& text) override {
+        boxes.push_back({"question", text});
+        return answer;
+    }
+    void error(QWidget*, const QString& text) override { boxes.push_back({"error", text}); }
+    void showModal(QDialog& dialog) override {
+        boxes.push_back({"modal", dialog.objectName()});
+        shownDialog = &dialog;
+    }
+    std::vector<QString> errors() const {
+        std::vector<QString> out;
+        for (const Box& b : boxes)
+            if (b.kind == "error")
+                out.push_back(b.text);
+        return out;
+    }
+
+    std::vector<Box> boxes;
+    bool answer = true;
+    QDialog* shownDialog = nullptr;
+};
+
+inline std::string Slurp(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+inline void Spit(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+} // namespace krt::test

@@ -1,0 +1,595 @@
+// The main window driven offscreen: its controls, the start-up, close and Save sequences, their
+// failures, the layout fitting and the lock-out of long commands.
+
+#include "app/about_box.h"
+#include "app/form1.h"
+#include "app/line_list_model.h"
+#include "app/radio_group.h"
+#include "app/spin_edit.h"
+#include "window_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+using krt::LineList;
+using krt::SpinEdit;
+using krt::test::RecordingDialogs;
+using krt::test::Slurp;
+using krt::test::Spit;
+
+namespace {
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        krt::test::EnsureApp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+    }
+
+    /// A window whose start-up has not run; its timer is stopped so that the test decides
+    /// when the start-up runs.
+    std::unique_ptr<TForm1> makeForm() {
+        auto form = std::make_unique<TForm1>(folder, dialogs);
+        form->Timer1->stop();
+        return form;
+    }
+    std::unique_ptr<TForm1> started() {
+        auto form = makeForm();
+        form->Timer1Timer();
+        return form;
+    }
+    QString path(const char* name) const { return folder + QLatin1String(name); }
+
+    /// The section header lines of the settings file, in file order.
+    std::vector<std::string> sections() const {
+        std::vector<std::string> out;
+        const LineList ini = krt::LinesFromBytes(Slurp(path("wKRT.ini")));
+        for (const std::string& line : ini.lines())
+            if (!line.empty() && line.front() == '[')
+                out.push_back(line);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    RecordingDialogs dialogs;
+};
+
+using Sections = std::vector<std::string>;
+
+/// The parameter column is 240 pixels wide, or as wide as its controls need in the font in use.
+int ParameterColumnWidth(TForm1& f) {
+    return std::max(240, f.GroupBox1->minimumSizeHint().width());
+}
+
+TEST_F(Window, CarriesEveryControlWithItsNameCaptionAndHint) {
+    auto f = makeForm();
+    EXPECT_EQ(f->objectName(), "Form1");
+    EXPECT_EQ(f->windowTitle(), "КартоГенератор для Vantor PLUS");
+    EXPECT_EQ(f->size(), QSize(488, 542));
+
+    struct Hint {
+        const char* name;
+        const char* hint;
+    };
+    const Hint hints[] = {
+        {"Edit1", "Имя партии"},
+        {"SE_SizeM", "Размер карты (св.годы)"},
+        {"SE_Races", "Кол-во рас. Вычисляется по кол-ву \"Кластеры(расы)\""},
+        {"SE_SizeC", "Радиус кластера (св.годы)"},
+        {"SE_HW", "Кол-во HW в кластере"},
+        {"SE_DW", "Кол-во DW в кластере"},
+        {"SE_Normal", "Кол-во Normal в кластере"},
+        {"SE_Super", "Кол-во Super в кластере"},
+        {"SE_Big", "Кол-во Big в кластере"},
+        {"SE_Rich", "Кол-во Rich в кластере"},
+        {"SE_Trash", "Кол-во Trash в кластере"},
+        {"SE_PixYe", ""},
+        {"SE_SizeGrid", ""},
+        {"RG2", "Что отображать на экране"},
+        {"RG1", "Что будет \"делаться\", если ткнуть мышкой в карту"},
+        {"CB_What", "Это - если режим : Отдельные Планеты"},
+        {"LB_Cl", "Правая кнопка - меню"},
+        {"LB_Pl", "Правая кнопка - меню"},
+        {"Image1", "Установите режим \"Кластеры(расы)\" и укажите мышкой, куда разместить "
+                   "кластеры"},
+        {"SpeedButton2", "Новая карта"},
+        {"SpeedButton1", "Обновить на экране"},
+        {"SpeedButton4", "Формировать планеты кластеров"},
+        {"SpeedButton3", "Сохранить на диск"},
+        {"SpeedButton5", "Сформировать отчет V+"},
+        {"SpeedButton6", ""},
+    };
+    for (const Hint& h : hints) {
+        auto* w = f->findChild<QWidget*>(QLatin1String(h.name));
+        ASSERT_NE(w, nullptr) << h.name;
+        EXPECT_EQ(w->toolTip(), QString::fromUtf8(h.hint)) << h.name;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << h.name;
+    }
+
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    const Caption captions[] = {
+        {"Label10", "Имя партии = "},
+        {"Label9", "Размер карты = "},
+        {"Label13", "Расы="},
+        {"Label8", "Радиус кластера = "},
+        {"Label1", "HW = "},
+        {"Label2", "DW = "},
+        {"Label3", "Normal = "},
+        {"Label4", "Super = "},
+        {"Label5", "Big = "},
+        {"Label6", "Rich = "},
+        {"Label7", "Trash = "},
+        {"Label11", "Кол-во пикс на 1 св.год = "},
+        {"Label12", "Размер сетки (пикс)= "},
+        {"LabelXY", "..."},
+        {"GroupBox1", "Параметры карты : "},
+        {"GroupBox2", "Общее : "},
+        {"GroupBox3", "Параметры Кластера : "},
+        {"GroupBox4", "Формирование : "},
+        {"GroupBox5", "Тип планет : "},
+        {"RG2", "Показать : "},
+        {"RG1", "Делать : "},
+    };
+    for (const Caption& c : captions) {
+        QObject* o = f->findChild<QObject*>(QLatin1String(c.name));
+        ASSERT_NE(o, nullptr) << c.name;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(o))
+            text = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(o))
+            text = g->title();
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
+    }
+    for (const char* name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6", "Panel7",
+                             "Panel8", "ScrollBox1", "ListBox2", "Memo1", "TN1", "Timer1",
+                             "Splitter1", "Splitter2", "Splitter3", "Splitter4"})
+        EXPECT_NE(f->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+
+    EXPECT_EQ(f->TN1->count(), 3);
+    EXPECT_EQ(f->TN1->tabText(0), "Делать");
+    EXPECT_EQ(f->TN1->tabText(1), "Планеты");
+    EXPECT_EQ(f->TN1->tabText(2), "Кластеры");
+    EXPECT_EQ(f->TN1->currentIndex(), 0);
+    EXPECT_EQ(f->Timer1->interval(), 100);
+}
+
+TEST_F(Window, DesignValuesRadioGroupsAndTheFixedPlanetTypeList) {
+    auto f = makeForm();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    // Before the start-up: the design values, with 5 and 100 for scale and grid.
+    const std::pair<SpinEdit*, int> design[] = {
+        {f->SE_SizeM, 200}, {f->SE_Races, 0},  {f->SE_SizeC, 25}, {f->SE_HW, 1},
+        {f->SE_DW, 2},      {f->SE_Normal, 3}, {f->SE_Super, 1},  {f->SE_Big, 2},
+        {f->SE_Rich, 2},    {f->SE_Trash, 3},  {f->SE_PixYe, 5},  {f->SE_SizeGrid, 100},
+    };
+    for (auto [spin, value] : design)
+        EXPECT_EQ(spin->readValue(), value) << spin->objectName().toStdString();
+    EXPECT_EQ(f->Edit1->text(), "norvik2");
+    EXPECT_TRUE(f->StartupPending);
+
+    EXPECT_EQ(f->SE_PixYe->minValue(), 1);
+    EXPECT_EQ(f->SE_PixYe->maxValue(), 20);
+    EXPECT_FALSE(f->SE_SizeM->hasRange());
+
+    EXPECT_EQ(f->RG2->itemIndex(), 3);
+    EXPECT_EQ(f->RG1->itemIndex(), 0);
+    const QStringList show{"Ничего", "Кластеры", "Планеты", "ВСЕ"};
+    const QStringList mode{"Ничего", "Кластеры(расы)", "Кластеры(пуст)", "Отд. Планеты"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f->RG2->button(i)->text(), show[i]);
+        EXPECT_EQ(f->RG1->button(i)->text(), mode[i]);
+    }
+
+    // Window creation selected the first planet type of the fixed list.
+    EXPECT_FALSE(f->CB_What->isEditable());
+    EXPECT_EQ(f->CB_What->currentIndex(), 0);
+    QStringList kinds;
+    for (int i = 0; i < f->CB_What->count(); ++i)
+        kinds << f->CB_What->itemText(i);
+    EXPECT_EQ(kinds,
+              QStringList({"Ничего", "Normal", "Big", "Super", "Rich", "Trash", "HW", "DW"}));
+
+    // The command buttons in their row, as picture buttons that take no focus.
+    const QToolButton* row[] = {f->SpeedButton2, f->SpeedButton1, f->SpeedButton4, f->SpeedButton3,
+                                f->SpeedButton5};
+    for (std::size_t i = 0; i < std::size(row); ++i) {
+        EXPECT_EQ(row[i]->size(), QSize(23, 22));
+        EXPECT_EQ(row[i]->iconSize(), QSize(16, 16));
+        EXPECT_EQ(row[i]->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(row[i]->icon().isNull());
+        EXPECT_TRUE(row[i]->text().isEmpty() ||
+                    row[i]->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_EQ(row[i]->parentWidget(), f->Panel5);
+        if (i > 0) {
+            EXPECT_LT(row[i - 1]->x(), row[i]->x());
+        }
+    }
+    EXPECT_EQ(f->SpeedButton6->parentWidget(), f->Panel8);
+}
+
+TEST_F(Window, MenusHoldTheirItemsInOrder) {
+    auto f = makeForm();
+    const QList<QAction*> cl = f->PopupMenu1->actions();
+    ASSERT_EQ(cl.size(), 4);
+    EXPECT_EQ(cl[0]->objectName(), "N1");
+    EXPECT_EQ(cl[0]->text(), "Сохранить на диск");
+    EXPECT_TRUE(cl[1]->isSeparator());
+    EXPECT_EQ(cl[1]->objectName(), "N2");
+    EXPECT_EQ(cl[2]->objectName(), "N4");
+    EXPECT_EQ(cl[2]->text(), "Поменять статус");
+    EXPECT_EQ(cl[3]->objectName(), "N3");
+    EXPECT_EQ(cl[3]->text(), "Удалить кластер");
+    ASSERT_EQ(f->PopupMenu3->actions().size(), 1);
+    EXPECT_EQ(f->PopupMenu3->actions()[0]->text(), "Удалить");
+    EXPECT_TRUE(f->PopupMenu2->actions().isEmpty());
+}
+
+TEST_F(Window, SpinEditOfTheRaceCountRefusesTheUser) {
+    auto f = makeForm();
+    SpinEdit* races = f->SE_Races;
+    EXPECT_TRUE(races->isReadOnly());
+    EXPECT_EQ(races->palette().color(QPalette::Base), QColor(192, 192, 192));
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    races->setFocus();
+    QTest::keyClicks(races, "7");
+    races->lineEdit()->selectAll();
+    QTest::keyClick(races, Qt::Key_X, Qt::ControlModifier); // cut
+    QTest::keyClick(races, Qt::Key_V, Qt::ControlModifier); // paste
+    QTest::keyClick(races, Qt::Key_Up);
+    races->stepBy(3);
+    EXPECT_EQ(races->text(), "0");
+    EXPECT_EQ(races->readValue(), 0);
+    // The program itself still sets it.
+    races->writeValue(4);
+    EXPECT_EQ(races->readValue(), 4);
+}
+
+TEST_F(Window, FirstRunShowsEveryReadDefaultAndNoBox) {
+    auto f = started();
+    EXPECT_FALSE(f->StartupPending);
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->Edit1->text(), "norvik2");
+    const std::pair<SpinEdit*, int> defaults[] = {
+        {f->SE_SizeM, 200}, {f->SE_Races, 0},  {f->SE_SizeC, 25}, {f->SE_HW, 1},
+        {f->SE_DW, 2},      {f->SE_Normal, 3}, {f->SE_Big, 2},    {f->SE_Super, 1},
+        {f->SE_Rich, 2},    {f->SE_Trash, 3},  {f->SE_PixYe, 2},  {f->SE_SizeGrid, 50},
+    };
+    for (auto [spin, value] : defaults)
+        EXPECT_EQ(spin->readValue(), value) << spin->objectName().toStdString();
+    EXPECT_TRUE(f->clusters().empty());
+    EXPECT_TRUE(f->planets().empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(QFileInfo::exists(path("wKRT.ini"))) << "reading creates no file";
+}
+
+TEST_F(Window, StartUpRestoresListsAndSettings) {
+    Spit(path("!CL.txt"), "20.20 33.40 1\r\n\r\n12 7 0\n");
+    Spit(path("wKRT.ini"), "[COMMON]\r\nGameSize=350\r\nRaces=3\r\n[CLASTER]\r\nTrash=9\r\n");
+    auto f = started();
+    EXPECT_EQ(f->clusters(), (LineList{"20.20 33.40 1", "", "12 7 0"}));
+    EXPECT_EQ(f->LB_Cl->model()->rowCount(), 3);
+    EXPECT_EQ(f->LB_Cl->model()->index(0, 0).data().toString(), "20.20 33.40 1");
+    EXPECT_TRUE(f->planets().empty()) << "a missing planet file is an empty list";
+    EXPECT_EQ(f->SE_SizeM->readValue(), 350);
+    EXPECT_EQ(f->SE_Races->readValue(), 3);
+    EXPECT_EQ(f->SE_Trash->readValue(), 9);
+    EXPECT_EQ(f->SE_PixYe->readValue(), 2);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Window, StoredValuesAreBroughtIntoTheirRangesAndNamesTrimmed) {
+    struct Case {
+        const char* ini;
+        int pixPerYe;
+        const char* gameName;
+        const char* written; // a line the next save writes
+    };
+    const Case cases[] = {
+        {"[WORK]\r\nPixPerYe=0\r\n", 1, "norvik2", "PixPerYe=1"},
+        {"[WORK]\r\nPixPerYe=25\r\n", 20, "norvik2", "PixPerYe=20"},
+        {"[COMMON]\r\nGameName=  Big game  \r\n", 2, "Big game", "Big game"},
+        {"[COMMON]\r\nGameName=\r\n", 2, "", "GameName="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Spit(path("wKRT.ini"), c.ini);
+        dialogs.boxes.clear();
+        auto f = started();
+        EXPECT_EQ(f->SE_PixYe->readValue(), c.pixPerYe);
+        EXPECT_EQ(f->Edit1->text(), QString::fromUtf8(c.gameName));
+        f->SpeedButton3Click();
+        EXPECT_TRUE(dialogs.boxes.empty());
+        // Blanks stored in front of a value stay where they are; the value is read trimmed.
+        EXPECT_NE(Slurp(path("wKRT.ini")).find(std::string(c.written) + "\r\n"), std::string::npos)
+            << Slurp(path("wKRT.ini"));
+    }
+}
+
+TEST_F(Window, TypedGameNameIsStoredWithoutBlanks) {
+    auto f = started();
+    f->Edit1->setText(QStringLiteral("  Игра 1 "));
+    f->SE_SizeM->lineEdit()->setText(QStringLiteral("")); // not a whole number: its minimum
+    f->SpeedButton3Click();
+    const std::string ini = Slurp(path("wKRT.ini"));
+    EXPECT_NE(ini.find("GameName=\xC8\xE3\xF0\xE0 1\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("GameSize=0\r\n"), std::string::npos);
+}
+
+TEST_F(Window, CloseWritesTheListsThenAboutBeforeTheOtherSections) {
+    auto f = started();
+    f->clusters().add("20.20 33.40 1");
+    f->planets().add("1 2.00 3.00 Alpha");
+    ASSERT_TRUE(f->FormCloseQuery());
+    EXPECT_EQ(Slurp(path("!CL.txt")), "20.20 33.40 1\r\n");
+    EXPECT_EQ(Slurp(path("!PL.txt")), "1 2.00 3.00 Alpha\r\n");
+    EXPECT_EQ(sections(), (Sections{"[ABOUT]", "[COMMON]", "[CLASTER]", "[WORK]"}));
+    const std::string ini = Slurp(path("wKRT.ini"));
+    EXPECT_EQ(ini.find("[ABOUT]\r\nAbout=Vantor PLUS. RorIzi\r\nProgram=wKRT.exe\r\n"
+                       "Version=1.00  (20.07.2002)\r\n"),
+              0u);
+    EXPECT_NE(ini.find("PixPerYe=2\r\nGridSize=50\r\n"), std::string::npos);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Window, ClosingAnEmptiedMapWritesTwoEmptyListFiles) {
+    Spit(path("!CL.txt"), "1 1 1\r\n");
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    auto f = started();
+    f->clusters().clear();
+    f->planets().clear();
+    ASSERT_TRUE(f->FormCloseQuery());
+    EXPECT_EQ(Slurp(path("!CL.txt")), "");
+    EXPECT_EQ(Slurp(path("!PL.txt")), "");
+}
+
+TEST_F(Window, FirstSavePutsAboutLastAndSaveAloneWritesNoAbout) {
+    auto f = started();
+    f->SpeedButton3Click();
+    EXPECT_TRUE(QFileInfo::exists(path("!CL.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("!PL.txt")));
+    EXPECT_EQ(sections(), (Sections{"[COMMON]", "[CLASTER]", "[WORK]"}));
+    ASSERT_TRUE(f->FormCloseQuery());
+    EXPECT_EQ(sections(), (Sections{"[COMMON]", "[CLASTER]", "[WORK]", "[ABOUT]"}));
+}
+
+TEST_F(Window, UnknownKeysSectionsAndOtherLinesSurviveEverySave) {
+    const std::string before = "; kept by hand\r\n"
+                               "[Mine]\r\n"
+                               "foo=bar\r\n"
+                               "[COMMON]\r\n"
+                               "Extra = 1\r\n"
+                               "GameSize=300\r\n";
+    Spit(path("wKRT.ini"), before);
+    auto f = started();
+    EXPECT_EQ(f->SE_SizeM->readValue(), 300);
+    f->SpeedButton3Click();
+    ASSERT_TRUE(f->FormCloseQuery());
+    const std::string after = Slurp(path("wKRT.ini"));
+    EXPECT_EQ(after.find(before), 0u) << after;
+    EXPECT_EQ(sections(), (Sections{"[Mine]", "[COMMON]", "[CLASTER]", "[WORK]", "[ABOUT]"}));
+}
+
+TEST_F(Window, AFailingFolderGivesTheErrorBoxAndKeepsTheWindowOpen) {
+    // A folder that is a regular file: nothing can be created in it, even by root.
+    Spit(dir.filePath("blocker"), "x");
+    folder = dir.filePath("blocker") + QLatin1Char('/');
+    auto f = started();
+    EXPECT_TRUE(dialogs.boxes.empty()) << "missing files are no failure";
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->clusters().add("5 5 1");
+
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], "Cannot create file " + folder + "!CL.txt.");
+    EXPECT_EQ(f->clusters(), LineList{"5 5 1"});
+
+    // The Save command stops at its first failing step too.
+    f->SpeedButton3Click();
+    ASSERT_EQ(dialogs.errors().size(), 2u);
+    EXPECT_EQ(dialogs.errors()[1], "Cannot create file " + folder + "!CL.txt.");
+
+    // Closing can be tried again once the folder is there.
+    QFile::remove(dir.filePath("blocker"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("blocker"));
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Slurp(path("!CL.txt")), "5 5 1\r\n");
+    EXPECT_EQ(sections(), (Sections{"[ABOUT]", "[COMMON]", "[CLASTER]", "[WORK]"}));
+}
+
+TEST_F(Window, AListFileThatCannotBeReadIsNeverWrittenOver) {
+    // A directory where the cluster file should be cannot be read, even by root.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("!CL.txt"));
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    const std::string ini = "[COMMON]\r\nGameSize=300\r\n[WORK]\r\nPixPerYe=7\r\n";
+    Spit(path("wKRT.ini"), ini);
+    auto f = started();
+
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot open file " + folder + "!CL.txt.\n"))
+        << dialogs.errors()[0].toStdString();
+    // The start-up stopped there: design values, planet list not read.
+    EXPECT_EQ(f->SE_PixYe->readValue(), 5);
+    EXPECT_EQ(f->SE_SizeM->readValue(), 200);
+    EXPECT_TRUE(f->planets().empty());
+
+    f->clusters().add("9 9 1");
+    f->SpeedButton3Click();
+    ASSERT_TRUE(f->FormCloseQuery());
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(QFileInfo(path("!CL.txt")).isDir());
+    EXPECT_EQ(Slurp(path("!PL.txt")), "1 2.00 3.00 Alpha\r\n");
+    EXPECT_EQ(Slurp(path("wKRT.ini")), ini);
+
+    // A list that was not read but whose file is missing is saved as usual.
+    QFile::remove(path("!PL.txt"));
+    f->planets().add("2 4.00 5.00 Beta");
+    f->SpeedButton3Click();
+    EXPECT_EQ(Slurp(path("!PL.txt")), "2 4.00 5.00 Beta\r\n");
+}
+
+TEST_F(Window, AnUnreadablePlainListFileSurvivesClose) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    QFile::setPermissions(path("!PL.txt"), QFileDevice::WriteOwner);
+    auto f = started();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot open file " + folder + "!PL.txt."));
+    ASSERT_TRUE(f->FormCloseQuery());
+    QFile::setPermissions(path("!PL.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Slurp(path("!PL.txt")), "1 2.00 3.00 Alpha\r\n");
+}
+
+TEST_F(Window, AnUnreadableSettingsFileIsToldAndKept) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("wKRT.ini"));
+    auto f = started();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot open file " + folder + "wKRT.ini.\n"));
+    // Reading never fails: the defaults apply and the start-up goes on.
+    EXPECT_EQ(f->SE_PixYe->readValue(), 2);
+    EXPECT_TRUE(f->FormCloseQuery());
+    EXPECT_TRUE(QFileInfo(path("wKRT.ini")).isDir());
+    EXPECT_EQ(Slurp(path("!CL.txt")), "");
+}
+
+TEST_F(Window, ClosingBeforeTheStartUpRanReplacesNoFile) {
+    Spit(path("!CL.txt"), "1 1 1\r\n");
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    Spit(path("wKRT.ini"), "[WORK]\r\nPixPerYe=7\r\n");
+    auto f = makeForm();
+    ASSERT_TRUE(f->FormCloseQuery());
+    EXPECT_EQ(Slurp(path("!CL.txt")), "1 1 1\r\n");
+    EXPECT_EQ(Slurp(path("!PL.txt")), "1 2.00 3.00 Alpha\r\n");
+    EXPECT_EQ(Slurp(path("wKRT.ini")), "[WORK]\r\nPixPerYe=7\r\n");
+}
+
+TEST_F(Window, TheStartUpWorkRunsExactlyOnce) {
+    Spit(path("!CL.txt"), "1 1 1\r\n");
+    auto f = makeForm();
+    int gapCalls = 0;
+    // Runs in the start-up's first event processing, after the lists and settings are in.
+    QTimer::singleShot(0, f.get(), [&] {
+        ++gapCalls;
+        EXPECT_FALSE(f->StartupPending);
+        EXPECT_EQ(f->SE_PixYe->readValue(), 2);
+        f->clusters().add("2 2 0");
+        f->Edit1->setText("changed");
+        f->Timer1Timer(); // a tick in the gap must not start over
+        f->Timer1->start();
+    });
+    f->Timer1Timer();
+    EXPECT_EQ(gapCalls, 1);
+    // A later tick does not repeat it either.
+    QTest::qWait(250);
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->clusters(), (LineList{"1 1 1", "2 2 0"}));
+    EXPECT_EQ(f->Edit1->text(), "changed");
+}
+
+TEST_F(Window, LongCommandsLockOutTheOthersAndACloseWaitsForThem) {
+    auto f = started();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    {
+        TForm1::BusyScope busy(*f);
+        f->SpeedButton3Click();
+        EXPECT_FALSE(QFileInfo::exists(path("!CL.txt")));
+        f->SpeedButton6Click();
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_FALSE(f->close());
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(path("!CL.txt")));
+    }
+    // The close asked for during the command follows once it has ended.
+    QTRY_VERIFY(!f->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(path("!CL.txt")));
+}
+
+TEST_F(Window, FitMapLayoutMakesTheMapPanelSquareOnATallWindow) {
+    auto f = makeForm();
+    f->resize(488, 542);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->Timer1Timer();
+    EXPECT_EQ(f->Panel7->width(), 1);
+    EXPECT_EQ(f->GroupBox1->width(), ParameterColumnWidth(*f));
+    EXPECT_EQ(f->Panel3->height(), f->Panel3->width());
+    EXPECT_GT(f->Panel4->height(), 0);
+    const QRect box = f->ScrollBox1->geometry();
+    EXPECT_EQ(box, f->Panel3->contentsRect());
+    // From now on the scroll box keeps its place when the splitters move.
+    f->ColumnSplitter->setSizes({100, 400});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->ScrollBox1->geometry(), box);
+}
+
+TEST_F(Window, FitMapLayoutWidensTheSpacerOnAWideWindow) {
+    auto f = makeForm();
+    f->resize(1000, 560);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    const int columnHeight = f->Panel3->height() + f->Panel4->height();
+    f->Timer1Timer();
+    EXPECT_EQ(f->GroupBox1->width(), ParameterColumnWidth(*f));
+    EXPECT_EQ(f->Panel4->height(), 0);
+    EXPECT_EQ(f->Panel3->height(), columnHeight);
+    // The spacer took the surplus: the map column is about as wide as tall.
+    EXPECT_GT(f->Panel7->width(), 1);
+    EXPECT_NEAR(f->Panel2->width(), columnHeight, 12);
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
+}
+
+TEST_F(Window, AboutCommandSetsTheVersionAndShowsTheBoxModally) {
+    auto f = started();
+    krt::TAboutBox about;
+    f->setAboutBox(&about);
+    about.setVersionText("Version");
+    f->SpeedButton6Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "modal");
+    EXPECT_EQ(dialogs.shownDialog, &about);
+    EXPECT_EQ(about.Version->text(), "Version 1.00  (20.07.2002)");
+}
+
+TEST_F(Window, ShortcutsRunSaveAndAbout) {
+    auto f = started();
+    krt::TAboutBox about;
+    f->setAboutBox(&about);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(path("wKRT.ini")));
+    QTest::keyClick(f.get(), Qt::Key_F1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "modal");
+}
+
+} // namespace
