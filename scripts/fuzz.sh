@@ -11,7 +11,7 @@ seconds="${KRT_FUZZ_SECONDS:-60}"
 targets="fields records list_file"
 
 # Longest input per target: a map line is about 100 bytes, and the field checks cost the
-# square of the length, so the line targets stay short enough to run thousands a second.
+# square of the length, so longer inputs would only slow the line targets down.
 max_len() {
   case "$1" in
     fields) echo 1024 ;;
@@ -20,7 +20,12 @@ max_len() {
   esac
 }
 
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz.sh needs clang and libFuzzer (Debian: clang libclang-rt-14-dev)" >&2
+  exit 1
+fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKRT_FUZZ=ON -DKRT_BUILD_APP=OFF -DKRT_BUILD_TESTS=OFF -DKRT_BUILD_BENCH=OFF
 for t in $targets; do
   cmake --build "$build" --target "fuzz_$t"
