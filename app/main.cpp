@@ -41,8 +41,11 @@ int main(int argc, char** argv) {
     if (!krt::CheckSingleInstance(true, QCoreApplication::applicationFilePath(), ShowStartMessage))
         return 0;
 
+    // The desktop lists the running program under the application title through its desktop
+    // entry (wkrt.desktop, matched by the window class "wKRT"). No display name is set: Qt would
+    // append it to every window caption, and the main window's caption is a text of its own.
+    // The boxes carry the application title themselves.
     QApplication::setApplicationName(QStringLiteral("wKRT"));
-    QApplication::setApplicationDisplayName(krt::ApplicationTitle());
     QApplication::setDesktopFileName(QStringLiteral("wkrt"));
     QApplication::setWindowIcon(krt::ProgramIcon());
 
