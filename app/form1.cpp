@@ -44,7 +44,13 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
-const QString kNavyHandle = QStringLiteral("QSplitterHandle { background-color: #000080; }");
+
+void MakeNavy(QWidget* splitterHandle) {
+    QPalette navy = splitterHandle->palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    splitterHandle->setPalette(navy);
+    splitterHandle->setAutoFillBackground(true);
+}
 
 QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
     auto* p = new QFrame(parent);
@@ -175,7 +181,7 @@ void TForm1::createControls() {
     RowSplitter->setCollapsible(1, false);
     RowSplitter->handle(1)->setObjectName(QStringLiteral("Splitter3"));
     RowSplitter->handle(2)->setObjectName(QStringLiteral("Splitter1"));
-    RowSplitter->handle(2)->setStyleSheet(kNavyHandle);
+    MakeNavy(RowSplitter->handle(2));
     Panel2->installEventFilter(this);
 
     // The map column: the map panel over Panel4 with the two working areas.
@@ -326,7 +332,7 @@ void TForm1::createControls() {
     ParamSplitter->setStretchFactor(1, 1);
     ParamSplitter->setCollapsible(1, false);
     ParamSplitter->handle(1)->setObjectName(QStringLiteral("Splitter2"));
-    ParamSplitter->handle(1)->setStyleSheet(kNavyHandle);
+    MakeNavy(ParamSplitter->handle(1));
     ParamSplitter->setSizes({136, 300});
     {
         auto* l = new QVBoxLayout(GroupBox4);

@@ -167,6 +167,9 @@ TEST_F(Window, CarriesEveryControlWithItsNameCaptionAndHint) {
                              "Splitter1", "Splitter2", "Splitter3", "Splitter4"})
         EXPECT_NE(f->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
 
+    for (const char* navy : {"Splitter1", "Splitter2"})
+        EXPECT_EQ(f->findChild<QWidget*>(navy)->palette().color(QPalette::Window),
+                  QColor(0, 0, 128));
     EXPECT_EQ(f->TN1->count(), 3);
     EXPECT_EQ(f->TN1->tabText(0), "Делать");
     EXPECT_EQ(f->TN1->tabText(1), "Планеты");
