@@ -38,8 +38,15 @@ for t in $targets; do
   mkdir -p "$work/$t" "$work/$t-artifacts"
   cp fuzz/corpus/"$t"/* "$work/$t"/
   echo "== fuzz_$t for ${seconds}s"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # libFuzzer's progress lines go to a log; the tail is shown, all of it when a run fails.
+  log="$work/$t.log"
+  if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$work/$t-artifacts/" \
-    "$work/$t"
+    "$work/$t" >"$log" 2>&1; then
+    cat "$log"
+    echo "== fuzz_$t found a failure; its input is in $work/$t-artifacts/" >&2
+    exit 1
+  fi
+  tail -n 12 "$log"
 done
 echo "== every fuzz target ran ${seconds}s without a finding"
