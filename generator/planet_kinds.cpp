@@ -5,44 +5,31 @@
 
 namespace krt {
 
+namespace {
+
+struct KindNames {
+    std::string_view code;
+    std::string_view display;
+};
+
+// In the order of the PlanetKind enumerators.
+constexpr KindNames kKindNames[] = {
+    {"HW", "HW"},    {"DW", "DW"},  {"S", "Super"}, {"B", "Big"},
+    {"N", "Normal"}, {"R", "Rich"}, {"T", "Trash"},
+};
+
+const KindNames& NamesOf(PlanetKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
+} // namespace
+
 std::string_view KindCode(PlanetKind kind) {
-    switch (kind) {
-    case PlanetKind::HW:
-        return "HW";
-    case PlanetKind::DW:
-        return "DW";
-    case PlanetKind::S:
-        return "S";
-    case PlanetKind::B:
-        return "B";
-    case PlanetKind::N:
-        return "N";
-    case PlanetKind::R:
-        return "R";
-    case PlanetKind::T:
-        return "T";
-    }
-    return "";
+    return NamesOf(kind).code;
 }
 
 std::string_view KindDisplayName(PlanetKind kind) {
-    switch (kind) {
-    case PlanetKind::HW:
-        return "HW";
-    case PlanetKind::DW:
-        return "DW";
-    case PlanetKind::S:
-        return "Super";
-    case PlanetKind::B:
-        return "Big";
-    case PlanetKind::N:
-        return "Normal";
-    case PlanetKind::R:
-        return "Rich";
-    case PlanetKind::T:
-        return "Trash";
-    }
-    return "";
+    return NamesOf(kind).display;
 }
 
 bool IsInhabited(PlanetKind kind) {

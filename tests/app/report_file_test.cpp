@@ -1,5 +1,6 @@
 #include "app/cp1251.h"
 #include "app/report_file.h"
+#include "tests/app/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,16 +10,9 @@
 #include <unistd.h>
 
 using namespace krt;
+using krt::test::Slurp;
 
 namespace {
-
-std::string Slurp(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
 
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |

@@ -1,5 +1,6 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
+#include "tests/app/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,22 +8,10 @@
 #include <gtest/gtest.h>
 
 using namespace krt;
+using krt::test::Slurp;
+using krt::test::Spit;
 
 namespace {
-
-std::string Slurp(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-void Spit(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 const std::string Parameters = "[COMMON]\r\n"
                                "GameName=\xC8\xE3\xF0\xE0 7\r\n"

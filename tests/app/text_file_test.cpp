@@ -1,4 +1,5 @@
 #include "app/text_file.h"
+#include "tests/app/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,15 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace krt;
+using krt::test::Slurp;
 
 namespace {
-
-std::string slurp(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
 
 TEST(ListFile, MissingFileIsAnEmptyListNotAnError) {
     QTemporaryDir dir;
@@ -29,13 +24,13 @@ TEST(ListFile, SavesCrLfAndLoadsBackTheSameLines) {
     QString path = dir.filePath("!PL.txt");
     LineList lines{"1 2 3", "", std::string("\xC8\xE3\xF0\xE0", 4)};
     ASSERT_FALSE(SaveLineFile(path, lines));
-    EXPECT_EQ(slurp(path), std::string("1 2 3\r\n\r\n\xC8\xE3\xF0\xE0\r\n"));
+    EXPECT_EQ(Slurp(path), std::string("1 2 3\r\n\r\n\xC8\xE3\xF0\xE0\r\n"));
     ListRead r = LoadLineFile(path);
     EXPECT_EQ(r.status, FileRead::Status::Loaded);
     EXPECT_EQ(r.lines, lines);
     // Saving replaces the old content whole; nothing is left beside the file.
     ASSERT_FALSE(SaveLineFile(path, LineList{}));
-    EXPECT_EQ(slurp(path), "");
+    EXPECT_EQ(Slurp(path), "");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -71,7 +66,7 @@ TEST(ListFile, FailedSaveKeepsTheOldFile) {
     QDir(dir.path()).mkdir("sub");
     QString blocked = dir.filePath("sub");
     EXPECT_TRUE(SaveLineFile(blocked, LineList{"new"}));
-    EXPECT_EQ(slurp(path), "old\r\n");
+    EXPECT_EQ(Slurp(path), "old\r\n");
 }
 
 } // namespace
@@ -85,7 +80,8 @@ TEST(Cp1251, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
     const std::string game = "\xC8\xE3\xF0\xE0 7"; // "Игра 7"
     EXPECT_EQ(krt::FromCp1251(game), QString::fromUtf8("Игра 7"));
     EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("Игра 7")), game);
-    EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("a€b")), "a\x88" "b");
+    EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("a€b")), "a\x88"
+                                                       "b");
     EXPECT_EQ(krt::ToCp1251(QString::fromUtf8("a中b😀")), "a?b?");
     for (int c = 0; c < 256; ++c) {
         // 0x98 is the one byte Windows-1251 leaves undefined; 0x1A is the substitution mark.
