@@ -5,10 +5,16 @@
 #include "app/icons.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
+#include "app/qimage_surface.h"
 #include "app/radio_group.h"
+#include "app/report_file.h"
 #include "app/settings.h"
 #include "app/spin_edit.h"
 #include "app/text_file.h"
+#include "generator/cluster_generator.h"
+#include "map/map_editing.h"
+#include "map/map_view.h"
+#include "report/report_assembly.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,6 +128,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     workModel_ = new LineListModel(work_, this);
 
     createControls();
+    surface_ = std::make_unique<krt::QImageSurface>(Image1->image());
     createMenus();
     createShortcuts();
     setAccessibleNames();
@@ -841,7 +848,26 @@ void TForm1::Panel2Resize() {}
 
 // ---- commands ---------------------------------------------------------------------------
 
-void TForm1::RedrawMap() {}
+void TForm1::reloadKeepingSelection(QListView* view, LineListModel& model) {
+    const int selected = SelectedRow(view);
+    model.reload();
+    if (selected >= 0 && selected < model.rowCount())
+        view->selectionModel()->setCurrentIndex(model.index(selected, 0),
+                                                QItemSelectionModel::ClearAndSelect);
+}
+
+void TForm1::RedrawMap() {
+    const krt::MapViewInputs in{SE_SizeM->readValue(), SE_PixYe->readValue(),
+                                SE_SizeGrid->readValue(), SE_SizeC->readValue(), RG2->itemIndex()};
+    const krt::DrawMapResult r = krt::DrawMap(*surface_, in, clusters_, planets_);
+    if (r.scale != in.scale)
+        SE_PixYe->writeValue(r.scale);
+    if (!r.drawn)
+        return;
+    Image1->imageChanged();
+    if (in.show == 1 || in.show == 3)
+        clustersEdited();
+}
 
 void TForm1::SpeedButton1Click() {
     if (busy())
@@ -852,6 +878,13 @@ void TForm1::SpeedButton1Click() {
 void TForm1::SpeedButton2Click() {
     if (busy())
         return;
+    if (!dialogs_.question(this, QStringLiteral("Новая карта. Вы уверены ?")))
+        return;
+    clusters_.clear();
+    planets_.clear();
+    refreshClusters();
+    refreshPlanets();
+    RedrawMap();
 }
 
 void TForm1::SpeedButton3Click() {
@@ -868,11 +901,60 @@ void TForm1::SpeedButton3Click() {
 void TForm1::SpeedButton4Click() {
     if (busy())
         return;
+    if (!dialogs_.question(this, QStringLiteral("Заново формировать планеты Кластеров. Все, что "
+                                                "было сформированно до этого - будет удалено. "
+                                                "Продолжим ?")))
+        return;
+    BusyScope busy(*this);
+    SE_Races->writeValue(0);
+    krt::GenerateParams p;
+    p.hw = SE_HW->readValue();
+    p.dw = SE_DW->readValue();
+    p.super_ = SE_Super->readValue();
+    p.big = SE_Big->readValue();
+    p.normal = SE_Normal->readValue();
+    p.rich = SE_Rich->readValue();
+    p.trash = SE_Trash->readValue();
+    p.radius = SE_SizeC->readValue();
+    // The views follow the lists while the run lets the window paint: the planet list starts
+    // empty and grows, the memo shows the cluster just generated.
+    planets_.clear();
+    refreshPlanets();
+    const int races = krt::GeneratePlanets(clusters_, p, planets_, memo_, [this] {
+        refreshMemo();
+        processEvents();
+    });
+    SE_Races->writeValue(races);
+    refreshPlanets();
+    refreshMemo();
+    RG2->setItemIndex(3);
+    // SpeedButton1's work: its handler itself returns at once while this command runs.
+    RedrawMap();
 }
 
 void TForm1::SpeedButton5Click() {
     if (busy())
         return;
+    krt::ReportInputs in;
+    in.gameName = gameName();
+    in.mapSize = SE_SizeM->readValue();
+    in.raceCount = SE_Races->readValue();
+    in.hw = SE_HW->readValue();
+    in.dw = SE_DW->readValue();
+    BusyScope busy(*this);
+    if (!krt::AssembleReport(in, planets_, memo_, work_, [this] { processEvents(); }))
+        return;
+    refreshPlanets();
+    refreshWork();
+    refreshMemo();
+    const krt::ReportSave saved = krt::SaveReportFile(AppFolder, in.gameName, memo_);
+    if (saved.error) {
+        showError(*saved.error);
+        return;
+    }
+    RG2->setItemIndex(2);
+    RedrawMap();
+    dialogs_.information(this, QStringLiteral("Ok. -> ") + saved.path);
 }
 
 void TForm1::SpeedButton6Click() {
@@ -885,36 +967,77 @@ void TForm1::SpeedButton6Click() {
 void TForm1::Image1MouseDown(int x, int y) {
     if (busy())
         return;
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+    krt::PlaceInputs in;
+    in.mode = RG1->itemIndex();
+    in.scale = SE_PixYe->readValue();
+    in.clusterRadius = SE_SizeC->readValue();
+    in.kindEntry = CB_What->currentIndex();
+    const krt::Placed placed = krt::PlaceByMode(*surface_, in, x, y, clusters_, planets_);
+
+    // Only the pixels the placing drew are painted anew.
+    using krt::detail::ClampPixel;
+    QRect area;
+    if (placed == krt::Placed::Cluster) {
+        const std::int64_t r = std::int64_t{in.clusterRadius} * krt::EffectiveScale(in.scale);
+        area = QRect(QPoint(ClampPixel(x - r), ClampPixel(y - r)),
+                     QPoint(ClampPixel(x + r), ClampPixel(y + r)))
+                   .normalized();
+        const krt::TextExtent label =
+            surface_->textExtent("N=" + std::to_string(clusters_.count() - 1));
+        area |= QRect(x, y, label.width, label.height);
+        reloadKeepingSelection(LB_Cl, *clusterModel_);
+    } else if (placed == krt::Placed::Planet) {
+        area = QRect(x - 1, y - 1, 3, 3);
+        reloadKeepingSelection(LB_Pl, *planetModel_);
+    } else {
+        return;
+    }
+    Image1->imageChanged(area.adjusted(-1, -1, 1, 1) & Image1->image().rect());
 }
 
 void TForm1::Image1MouseMove(int x, int y) {
-    Q_UNUSED(x);
-    Q_UNUSED(y);
+    LabelXY->setText(krt::FromCp1251(krt::PointerReadout(x, y, SE_PixYe->readValue())));
 }
 
 void TForm1::RG1Click() {
     if (busy())
         return;
+    if (!krt::ModeCoupling(RG1->itemIndex(), RG2->itemIndex()))
+        return;
+    RG2->setItemIndex(1);
+    RedrawMap();
 }
 
 void TForm1::N1Click() {
     if (busy())
         return;
+    if (auto e = saveClusterList())
+        showError(*e);
 }
 
 void TForm1::N3Click() {
     if (busy())
         return;
+    if (!krt::DeleteSelectedLine(clusters_, clusterIndex()))
+        return;
+    refreshClusters();
+    RedrawMap();
 }
 
 void TForm1::N4Click() {
     if (busy())
         return;
+    if (!krt::ToggleStatus(clusters_, clusterIndex()))
+        return;
+    clustersEdited();
+    RedrawMap();
 }
 
 void TForm1::N5Click() {
     if (busy())
         return;
+    if (!krt::DeleteSelectedLine(planets_, planetIndex()))
+        return;
+    refreshPlanets();
+    RedrawMap();
 }

@@ -15,6 +15,7 @@
 #include "text/line_list.h"
 
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -36,6 +37,7 @@ namespace krt {
 class TAboutBox;
 class LineListModel;
 class MapImage;
+class QImageSurface;
 class RadioGroup;
 class SpinEdit;
 struct Settings;
@@ -114,9 +116,10 @@ class TForm1 : public QMainWindow {
     std::optional<QString> saveClusterList();
     std::optional<QString> savePlanetList();
 
-    /// Draws the map anew from the controls and the lists, with no busy check: the start-up
-    /// and the long commands call it while they hold their BusyScope; SpeedButton1Click is
-    /// this for the user.
+    /// DrawMap from the controls (SE_SizeM, SE_PixYe, SE_SizeGrid, SE_SizeC, RG2) and the two
+    /// lists into Image1, with no busy check: the start-up and the long commands call it while
+    /// they hold their BusyScope; SpeedButton1Click is this for the user. A scale below 1 is
+    /// set to 1 in SE_PixYe; the cluster list view shows the lines as DrawMap wrote them back.
     void RedrawMap();
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
@@ -237,6 +240,8 @@ class TForm1 : public QMainWindow {
     std::optional<QString> saveSettings();
     std::optional<QString> writeAboutSection();
     void endBusy();
+    /// Shows the list anew after lines were added, keeping the selected line selected.
+    void reloadKeepingSelection(QListView* view, krt::LineListModel& model);
 
     QString AppFolder;
     krt::Dialogs& dialogs_;
@@ -249,6 +254,8 @@ class TForm1 : public QMainWindow {
     krt::LineListModel* clusterModel_;
     krt::LineListModel* planetModel_;
     krt::LineListModel* workModel_;
+    /// Paints on Image1's bitmap: DrawMap and the placing of clusters and planets.
+    std::unique_ptr<krt::QImageSurface> surface_;
 
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;

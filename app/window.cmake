@@ -1,5 +1,6 @@
 # The main window with its controls, lists and sequences, the boxes' seam and the
-# single-instance guard; the program itself is main.cpp over it.
+# single-instance guard; the program itself is main.cpp over it. The window draws the map on
+# the QImage surface and runs the generator and the report over its lists.
 add_library(krt_window STATIC
   dialogs.cpp
   form1.cpp
@@ -9,7 +10,8 @@ add_library(krt_window STATIC
   single_instance.cpp
   spin_edit.cpp)
 set_target_properties(krt_window PROPERTIES AUTOMOC ON)
-target_link_libraries(krt_window PUBLIC krt_files krt_settings krt_about Qt6::Widgets)
+target_link_libraries(krt_window PUBLIC krt_files krt_settings krt_about krt_qtsurface
+                                        krt_mapview krt_generator krt_reportfile Qt6::Widgets)
 
 add_executable(wKRT main.cpp)
 target_link_libraries(wKRT PRIVATE krt_window)
