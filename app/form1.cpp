@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,8 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+// How often, in milliseconds, a long command shows its lists while it runs.
+constexpr qint64 kProgressInterval = 250;
 
 void MakeNavy(QWidget* splitterHandle) {
     QPalette navy = splitterHandle->palette();
@@ -916,12 +919,19 @@ void TForm1::SpeedButton4Click() {
     p.rich = SE_Rich->readValue();
     p.trash = SE_Trash->readValue();
     p.radius = SE_SizeC->readValue();
-    // The views follow the lists while the run lets the window paint: the planet list starts
-    // empty and grows, the memo shows the cluster just generated.
+    // While the run lets the window paint, the planet list and the memo are shown anew a few
+    // times a second, not after every cluster: laying out the memo's text for each of a
+    // thousand clusters would cost more than generating them.
     planets_.clear();
     refreshPlanets();
-    const int races = krt::GeneratePlanets(clusters_, p, planets_, memo_, [this] {
-        refreshMemo();
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const int races = krt::GeneratePlanets(clusters_, p, planets_, memo_, [&] {
+        if (sinceShown.elapsed() >= kProgressInterval) {
+            refreshPlanets();
+            refreshMemo();
+            sinceShown.restart();
+        }
         processEvents();
     });
     SE_Races->writeValue(races);
