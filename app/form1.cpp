@@ -737,15 +737,14 @@ void TForm1::Timer1Timer() {
     StartupPending = false;
     BusyScope busy(*this);
 
-    const QString keptNote = QStringLiteral(
-        "\n\nFiles the program could not read are kept as they are: saving does not write "
-        "over them");
+    // A file that exists but cannot be read is reported here with the plain error text; it is
+    // then kept as it is: no later save writes over it (see saveList and the settings guard).
     auto restore = [&](const QString& name, LineList& list, ListState& state,
                        LineListModel& model) {
         const bool loaded = loadList(name, list, state);
         model.reload();
         if (!loaded)
-            showError(QStringLiteral("Cannot open file %1.").arg(filePath(name)) + keptNote);
+            showError(QStringLiteral("Cannot open file %1").arg(filePath(name)));
         return loaded;
     };
     if (!restore(kClusterFile, clusters_, clusterState_, *clusterModel_))
@@ -760,7 +759,7 @@ void TForm1::Timer1Timer() {
     applySettings(krt::LoadSettings(ini));
     settingsLoaded_ = !iniError;
     if (iniError)
-        showError(*iniError + QLatin1Char('.') + keptNote);
+        showError(*iniError);
 
     processEvents();
     FitMapLayout();

@@ -435,8 +435,7 @@ TEST_F(Window, AListFileThatCannotBeReadIsNeverWrittenOver) {
     auto f = started();
 
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot open file " + folder + "!CL.txt.\n"))
-        << dialogs.errors()[0].toStdString();
+    EXPECT_EQ(dialogs.errors()[0], "Cannot open file " + folder + "!CL.txt.");
     // The start-up stopped there: design values, planet list not read.
     EXPECT_EQ(f->SE_PixYe->readValue(), 5);
     EXPECT_EQ(f->SE_SizeM->readValue(), 200);
@@ -474,7 +473,7 @@ TEST_F(Window, AnUnreadableSettingsFileIsToldAndKept) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("wKRT.ini"));
     auto f = started();
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot open file " + folder + "wKRT.ini.\n"));
+    EXPECT_EQ(dialogs.errors()[0], "Cannot open file " + folder + "wKRT.ini.");
     // Reading never fails: the defaults apply and the start-up goes on.
     EXPECT_EQ(f->SE_PixYe->readValue(), 2);
     EXPECT_TRUE(f->FormCloseQuery());
