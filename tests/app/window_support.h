@@ -4,6 +4,7 @@
 // instead of shown, and whole-file helpers.
 
 #include "app/dialogs.h"
+#include "tests/app/file_bytes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,19 +57,5 @@ class RecordingDialogs : public Dialogs {
     bool answer = true;
     QDialog* shownDialog = nullptr;
 };
-
-inline std::string Slurp(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-inline void Spit(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 } // namespace krt::test
