@@ -24,6 +24,9 @@ struct WriteCase {
     std::string after;
 };
 
+// Test names and failure messages name the case, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
 class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWrite, LeavesExactlyTheseBytes) {
