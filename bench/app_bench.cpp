@@ -11,6 +11,7 @@
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "app/text_file.h"
+#include "bench/qt_benchmark_main.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
 #include "text/fields.h"
@@ -181,13 +182,5 @@ BENCHMARK(BM_StartUpWork)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return krt::bench::RunQtBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 //   build-release/bench/map_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 
 #include "app/qimage_surface.h"
+#include "bench/qt_benchmark_main.h"
 #include "generator/random.h"
 #include "map/map_view.h"
 #include "map/records.h"
@@ -86,13 +87,5 @@ BENCHMARK_TEMPLATE(BM_DrawMap, NullSurface)->Args({2000, 2})->Unit(benchmark::kM
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return krt::bench::RunQtBenchmarks<QGuiApplication>(argc, argv);
 }
