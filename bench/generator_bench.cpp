@@ -2,6 +2,7 @@
 // show that the cost grows linearly with the number of clusters, and one crowded cluster where
 // nearly every placement runs to its 501st attempt.
 
+#include "bench/race_cluster_grid.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
 #include "text/fields.h"
@@ -10,16 +11,8 @@
 
 namespace {
 
-// Race clusters on a square grid, 60 light years apart.
 krt::LineList RaceClusters(int n) {
-    krt::LineList clusters;
-    int side = 1;
-    while (side * side < n)
-        ++side;
-    for (int i = 0; i < n; ++i)
-        clusters.add(krt::FixedText(30 + 60 * (i % side), 2) + " " +
-                     krt::FixedText(30 + 60 * (i / side), 2) + " 1");
-    return clusters;
+    return krt::bench::RaceClusterGrid(n);
 }
 
 void BM_GenerateRaceClusters(benchmark::State& state) {

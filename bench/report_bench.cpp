@@ -3,6 +3,7 @@
 // the file write.
 
 #include "app/report_file.h"
+#include "bench/race_cluster_grid.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
 #include "report/report_assembly.h"
@@ -13,15 +14,9 @@
 
 namespace {
 
-// Race clusters on a square grid, 60 light years apart, filled by the Generate command.
+// The sample grid of race clusters, filled by the Generate command.
 krt::LineList GeneratedPlanets(int races) {
-    krt::LineList clusters;
-    int side = 1;
-    while (side * side < races)
-        ++side;
-    for (int i = 0; i < races; ++i)
-        clusters.add(krt::FixedText(30 + 60 * (i % side), 2) + " " +
-                     krt::FixedText(30 + 60 * (i / side), 2) + " 1");
+    const krt::LineList clusters = krt::bench::RaceClusterGrid(races);
     krt::RandomState = 0;
     krt::LineList planets, scratch;
     krt::GeneratePlanets(clusters, krt::GenerateParams{}, planets, scratch, {});
