@@ -925,7 +925,7 @@ void TForm1::SpeedButton4Click() {
     refreshPlanets();
     QElapsedTimer sinceShown;
     sinceShown.start();
-    const int races = krt::GeneratePlanets(clusters_, p, planets_, memo_, [&] {
+    const int races = krt::GeneratePlanets(random_, clusters_, p, planets_, memo_, [&] {
         if (sinceShown.elapsed() >= kProgressInterval) {
             refreshPlanets();
             refreshMemo();
@@ -951,7 +951,7 @@ void TForm1::SpeedButton5Click() {
     in.hw = SE_HW->readValue();
     in.dw = SE_DW->readValue();
     BusyScope busy(*this);
-    if (!krt::AssembleReport(in, planets_, memo_, work_, [this] { processEvents(); }))
+    if (!krt::AssembleReport(random_, in, planets_, memo_, work_, [this] { processEvents(); }))
         return;
     refreshPlanets();
     refreshWork();
@@ -981,7 +981,7 @@ void TForm1::Image1MouseDown(int x, int y) {
     in.scale = SE_PixYe->readValue();
     in.clusterRadius = SE_SizeC->readValue();
     in.kindEntry = CB_What->currentIndex();
-    const krt::Placed placed = krt::PlaceByMode(*surface_, in, x, y, clusters_, planets_);
+    const krt::Placed placed = krt::PlaceByMode(random_, *surface_, in, x, y, clusters_, planets_);
 
     // Only the pixels the placing drew are painted anew.
     using krt::detail::ClampPixel;

@@ -12,6 +12,7 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "generator/random.h"
 #include "text/line_list.h"
 
 #include <QMainWindow>
@@ -63,6 +64,8 @@ class TForm1 : public QMainWindow {
     krt::LineList& planets() { return planets_; }   // LB_Pl
     krt::LineList& memo() { return memo_; }         // Memo1
     krt::LineList& work() { return work_; }         // ListBox2
+    /// The run's random source: 0 at start, drawn by placing, Generate and Report.
+    krt::RandomState& random() { return random_; }
 
     /// The lists changed in any way: show them anew (selection cleared; sorted again in the
     /// sorted mode).
@@ -247,6 +250,7 @@ class TForm1 : public QMainWindow {
     krt::Dialogs& dialogs_;
     krt::TAboutBox* aboutBox_ = nullptr;
 
+    krt::RandomState random_;
     krt::LineList clusters_;
     krt::LineList planets_;
     krt::LineList memo_;

@@ -41,9 +41,11 @@ constexpr int kScale = 2;
 
 /// `count` race clusters (every fifth one empty when `someEmpty`) at random spots of the map.
 LineList Clusters(int count, bool someEmpty) {
+    krt::RandomState random;
     LineList out;
     for (int c = 0; c < count; ++c) {
-        const double x = krt::RandomReal(0, kMapSize), y = krt::RandomReal(0, kMapSize);
+        const double x = krt::RandomReal(random, 0, kMapSize);
+        const double y = krt::RandomReal(random, 0, kMapSize);
         out.add(krt::FixedText(x, 2) + " " + krt::FixedText(y, 2) +
                 (someEmpty && c % 5 == 0 ? " 0" : " 1"));
     }
@@ -52,8 +54,9 @@ LineList Clusters(int count, bool someEmpty) {
 
 /// The planets the generator gives the clusters with the first-run counts (14 per cluster).
 LineList Planets(const LineList& clusters) {
+    krt::RandomState random;
     LineList planets, scratch;
-    krt::GeneratePlanets(clusters, krt::GenerateParams{}, planets, scratch, nullptr);
+    krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, nullptr);
     return planets;
 }
 
@@ -81,7 +84,6 @@ struct Window {
 };
 
 void BM_WindowRedraw(benchmark::State& state) {
-    krt::RandomState = 0;
     Window w;
     w.form->clusters() = Clusters(1000, false);
     w.form->planets() = Planets(w.form->clusters());
@@ -100,7 +102,6 @@ void BM_WindowRedraw(benchmark::State& state) {
 BENCHMARK(BM_WindowRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowGenerate(benchmark::State& state) {
-    krt::RandomState = 0;
     Window w;
     w.form->clusters() = Clusters(1000, false);
     w.form->refreshClusters();
@@ -114,7 +115,6 @@ void BM_WindowGenerate(benchmark::State& state) {
 BENCHMARK(BM_WindowGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowReport(benchmark::State& state) {
-    krt::RandomState = 0;
     Window w;
     w.form->clusters() = Clusters(10000, false);
     w.form->planets() = Planets(w.form->clusters());
@@ -136,7 +136,6 @@ struct StoredGame {
     QTemporaryDir dir;
     QString folder;
     StoredGame() : folder(dir.path() + QLatin1Char('/')) {
-        krt::RandomState = 0;
         const LineList clusters = Clusters(1000, true);
         krt::SaveLineFile(folder + "!CL.txt", clusters);
         krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));

@@ -16,11 +16,13 @@ krt::LineList RaceClusters(int n) {
 }
 
 void BM_GenerateRaceClusters(benchmark::State& state) {
+    krt::RandomState random;
     const krt::LineList clusters = RaceClusters(static_cast<int>(state.range(0)));
     krt::LineList planets, scratch;
     for (auto _ : state) {
-        krt::RandomState = 0;
-        int races = krt::GeneratePlanets(clusters, krt::GenerateParams{}, planets, scratch, {});
+        random.value = 0;
+        int races =
+            krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, {});
         benchmark::DoNotOptimize(races);
     }
     state.counters["planets"] = planets.count();
@@ -34,18 +36,19 @@ BENCHMARK(BM_GenerateRaceClusters)
     ->Complexity(benchmark::oN);
 
 void BM_CrowdedCluster(benchmark::State& state) {
+    krt::RandomState random;
     krt::LineList list;
     int attempts = 0;
     for (auto _ : state) {
-        krt::RandomState = 0;
-        krt::GenerateClusterPlanets("Race001", 1, 100, 100, 25, 1, 0, 0, 0,
+        random.value = 0;
+        krt::GenerateClusterPlanets(random, "Race001", 1, 100, 100, 25, 1, 0, 0, 0,
                                     static_cast<int>(state.range(0)), 0, 0, list);
         benchmark::DoNotOptimize(list.count());
     }
     // How crowded it is: the number of placements that found no clear spot, counted once.
-    krt::RandomState = 0;
+    random.value = 0;
     krt::PlacementObserver observe = [&](const krt::Spot& s) { attempts += !s.found; };
-    krt::GenerateClusterPlanets("Race001", 1, 100, 100, 25, 1, 0, 0, 0,
+    krt::GenerateClusterPlanets(random, "Race001", 1, 100, 100, 25, 1, 0, 0, 0,
                                 static_cast<int>(state.range(0)), 0, 0, list, &observe);
     state.counters["not_clear"] = attempts;
 }

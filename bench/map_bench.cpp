@@ -22,20 +22,20 @@ struct Map {
 
 // Clusters at random spots of the map, each with 14 planets within its radius.
 Map MakeMap(int mapSize, int radius) {
-    RandomState = 0;
+    RandomState random;
     Map m;
     for (int c = 0; c < 1000; ++c) {
-        const double cx = RandomReal(0, mapSize), cy = RandomReal(0, mapSize);
+        const double cx = RandomReal(random, 0, mapSize), cy = RandomReal(random, 0, mapSize);
         m.clusters.add(FixedText(cx, 2) + " " + FixedText(cy, 2) + (c % 5 ? " 1" : " 0"));
         for (int p = 0; p < 14; ++p) {
             PlanetValues v;
             v.number = m.planets.count() + 1;
             v.name = "N-1234-56";
             v.production = "Drive";
-            v.x = cx + RandomReal(-radius, radius);
-            v.y = cy + RandomReal(-radius, radius);
-            v.size = RandomReal(1, 1000);
-            v.resources = RandomReal(1, 10);
+            v.x = cx + RandomReal(random, -radius, radius);
+            v.y = cy + RandomReal(random, -radius, radius);
+            v.size = RandomReal(random, 1, 1000);
+            v.resources = RandomReal(random, 1, 10);
             m.planets.add(BuildPlanetLine(1, v) + " <\\Race001\\>");
         }
     }

@@ -17,9 +17,9 @@ namespace {
 // The sample grid of race clusters, filled by the Generate command.
 krt::LineList GeneratedPlanets(int races) {
     const krt::LineList clusters = krt::bench::RaceClusterGrid(races);
-    krt::RandomState = 0;
+    krt::RandomState random;
     krt::LineList planets, scratch;
-    krt::GeneratePlanets(clusters, krt::GenerateParams{}, planets, scratch, {});
+    krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, {});
     return planets;
 }
 
@@ -32,11 +32,12 @@ void BM_AssembleReport(benchmark::State& state) {
     const int races = static_cast<int>(state.range(0));
     const krt::LineList generated = GeneratedPlanets(races);
     krt::LineList planets, memo, work;
+    krt::RandomState random;
     for (auto _ : state) {
         state.PauseTiming();
         planets = generated;
         state.ResumeTiming();
-        bool done = krt::AssembleReport(Inputs(races), planets, memo, work, [] {});
+        bool done = krt::AssembleReport(random, Inputs(races), planets, memo, work, [] {});
         benchmark::DoNotOptimize(done);
     }
     state.counters["planets"] = generated.count();
@@ -49,11 +50,12 @@ void BM_ReportCommand(benchmark::State& state) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
     krt::LineList planets, memo, work;
+    krt::RandomState random;
     for (auto _ : state) {
         state.PauseTiming();
         planets = generated;
         state.ResumeTiming();
-        krt::AssembleReport(Inputs(races), planets, memo, work, [] {});
+        krt::AssembleReport(random, Inputs(races), planets, memo, work, [] {});
         krt::ReportSave save = krt::SaveReportFile(folder, Inputs(races).gameName, memo);
         if (save.error)
             state.SkipWithError("report file not written");

@@ -13,11 +13,12 @@ namespace {
 
 // The one attempt loop of both PlaceInRing forms; `isClear` decides a spot.
 template <class IsClear>
-Spot placeInRing(double cx, double cy, double minD, double maxD, IsClear isClear) {
+Spot placeInRing(RandomState& random, double cx, double cy, double minD, double maxD,
+                 IsClear isClear) {
     Spot spot;
     for (int attempt = 1; attempt <= PlacementAttempts; ++attempt) {
-        double angle = RandomReal(0, FullTurn);
-        double distance = RandomReal(minD, maxD);
+        double angle = RandomReal(random, 0, FullTurn);
+        double distance = RandomReal(random, minD, maxD);
         spot.x = cx + PolarX(distance, angle);
         spot.y = cy + PolarY(distance, angle);
         spot.attempts = attempt;
@@ -33,9 +34,10 @@ Spot placeInRing(double cx, double cy, double minD, double maxD, IsClear isClear
 // draws come in the order spot, values, name.
 class ClusterWriter {
   public:
-    ClusterWriter(std::string_view raceName, std::int32_t startNumber, double cx, double cy,
-                  double radius, LineList& list, const PlacementObserver* observer)
-        : raceTag_(OwnerTag(raceName)), uninhabitedTag_(OwnerTag("Uninhabited")),
+    ClusterWriter(RandomState& random, std::string_view raceName, std::int32_t startNumber,
+                  double cx, double cy, double radius, LineList& list,
+                  const PlacementObserver* observer)
+        : random_(random), raceTag_(OwnerTag(raceName)), uninhabitedTag_(OwnerTag("Uninhabited")),
           number_(startNumber), cx_(cx), cy_(cy), radius_(radius),
           inhabitedSpacing_(InhabitedSpacing(radius)),
           uninhabitedSpacing_(UninhabitedSpacing(radius)), list_(list), placed_(radius),
@@ -50,7 +52,7 @@ class ClusterWriter {
 
     void uninhabitedInRing(PlanetKind kind) {
         Spot s = place(kind, uninhabitedSpacing_);
-        KindValues v = DrawKindValues(kind);
+        KindValues v = DrawKindValues(random_, kind);
         PlanetValues p;
         p.size = v.size;
         p.resources = v.resources;
@@ -60,7 +62,7 @@ class ClusterWriter {
   private:
     Spot place(PlanetKind kind, double threshold) {
         Ring ring = KindRing(kind, radius_);
-        Spot s = PlaceInRing(placed_, cx_, cy_, ring.minD, ring.maxD, threshold);
+        Spot s = PlaceInRing(random_, placed_, cx_, cy_, ring.minD, ring.maxD, threshold);
         if (observer_ && *observer_)
             (*observer_)(s);
         return s;
@@ -81,7 +83,7 @@ class ClusterWriter {
         p.number = number_;
         p.x = x;
         p.y = y;
-        p.name = PlanetName(kind);
+        p.name = PlanetName(random_, kind);
         p.production = "Drive";
         std::string line = BuildPlanetLine(1, p);
         line += ' ';
@@ -92,6 +94,7 @@ class ClusterWriter {
         number_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_) + 1u);
     }
 
+    RandomState& random_;
     std::string raceTag_, uninhabitedTag_;
     std::int32_t number_;
     double cx_, cy_, radius_;
@@ -118,9 +121,9 @@ bool IsClearOfPlanets(const LineList& list, double period, double x, double y, d
     return true;
 }
 
-Spot PlaceInRing(const LineList& list, double period, double cx, double cy, double minD,
-                 double maxD, double threshold) {
-    return placeInRing(cx, cy, minD, maxD, [&](double x, double y) {
+Spot PlaceInRing(RandomState& random, const LineList& list, double period, double cx, double cy,
+                 double minD, double maxD, double threshold) {
+    return placeInRing(random, cx, cy, minD, maxD, [&](double x, double y) {
         return IsClearOfPlanets(list, period, x, y, threshold);
     });
 }
@@ -146,15 +149,16 @@ bool PlanetPositions::isClear(double x, double y, double threshold) const {
     return true;
 }
 
-Spot PlaceInRing(const PlanetPositions& placed, double cx, double cy, double minD, double maxD,
-                 double threshold) {
-    return placeInRing(cx, cy, minD, maxD,
+Spot PlaceInRing(RandomState& random, const PlanetPositions& placed, double cx, double cy,
+                 double minD, double maxD, double threshold) {
+    return placeInRing(random, cx, cy, minD, maxD,
                        [&](double x, double y) { return placed.isClear(x, y, threshold); });
 }
 
-bool GenerateClusterPlanets(std::string_view raceName, std::int32_t startNumber, double x, double y,
-                            double radius, int countHW, int countDW, int countS, int countB,
-                            int countN, int countR, int countT, LineList& list,
+bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,
+                            std::int32_t startNumber, double x, double y, double radius,
+                            int countHW, int countDW, int countS, int countB, int countN,
+                            int countR, int countT, LineList& list,
                             const PlacementObserver* observer) {
     if (startNumber < 1)
         startNumber = 1;
@@ -164,7 +168,7 @@ bool GenerateClusterPlanets(std::string_view raceName, std::int32_t startNumber,
     if (radius < MinClusterRadius)
         return false;
 
-    ClusterWriter w(raceName, startNumber, x, y, radius, list, observer);
+    ClusterWriter w(random, raceName, startNumber, x, y, radius, list, observer);
     // HW at the centre and one DW in the ring, or a DW at the centre; then the further HWs, then
     // the further DWs.
     if (countHW >= 1) {
@@ -190,9 +194,9 @@ bool GenerateClusterPlanets(std::string_view raceName, std::int32_t startNumber,
     return true;
 }
 
-int GeneratePlanets(const LineList& clusters, const GenerateParams& params, LineList& planets,
-                    LineList& scratch, const std::function<void()>& processEvents,
-                    const PlacementObserver* observer) {
+int GeneratePlanets(RandomState& random, const LineList& clusters, const GenerateParams& params,
+                    LineList& planets, LineList& scratch,
+                    const std::function<void()>& processEvents, const PlacementObserver* observer) {
     const GenerateParams p = params;
     planets.clear();
     std::int32_t races = 0;
@@ -203,8 +207,8 @@ int GeneratePlanets(const LineList& clusters, const GenerateParams& params, Line
         ++races;
         if (!c.usable)
             continue;
-        GenerateClusterPlanets(RaceName(races), 1, c.x, c.y, p.radius, p.hw, p.dw, p.super_, p.big,
-                               p.normal, p.rich, p.trash, scratch, observer);
+        GenerateClusterPlanets(random, RaceName(races), 1, c.x, c.y, p.radius, p.hw, p.dw, p.super_,
+                               p.big, p.normal, p.rich, p.trash, scratch, observer);
         planets.append(scratch);
         if (processEvents)
             processEvents();

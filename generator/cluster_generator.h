@@ -6,6 +6,7 @@
 // list. The same cluster list and parameters, after the same earlier draws, give the same planet
 // lines byte for byte: the order of the draws is part of the contract.
 
+#include "generator/random.h"
 #include "text/line_list.h"
 
 #include <cstdint>
@@ -40,8 +41,8 @@ bool IsClearOfPlanets(const LineList& list, double period, double x, double y, d
 /// Up to 501 attempts: angle RandomReal(0, 2π), then distance RandomReal(minD, maxD), spot
 /// (cx + PolarX, cy + PolarY); stops at the first spot clear of the planets in `list`. When none
 /// is clear the 501st spot comes back with found false.
-Spot PlaceInRing(const LineList& list, double period, double cx, double cy, double minD,
-                 double maxD, double threshold);
+Spot PlaceInRing(RandomState& random, const LineList& list, double period, double cx, double cy,
+                 double minD, double maxD, double threshold);
 
 /// The positions of one cluster's planet lines, read back with ParsePlanetPosition as each line
 /// is added and kept already wrapped into the period. Gives exactly the answers of
@@ -67,8 +68,8 @@ class PlanetPositions {
 };
 
 /// PlaceInRing over the positions' lines, with their period.
-Spot PlaceInRing(const PlanetPositions& placed, double cx, double cy, double minD, double maxD,
-                 double threshold);
+Spot PlaceInRing(RandomState& random, const PlanetPositions& placed, double cx, double cy,
+                 double minD, double maxD, double threshold);
 
 /// Sees every ring placement of a run, in the order of writing. For tests and diagnostics; the
 /// generator pays nothing for it when none is given.
@@ -79,9 +80,10 @@ using PlacementObserver = std::function<void(const Spot&)>;
 /// startNumber (1 when below 1). False, with the list left empty, when both the HW and the DW
 /// count are 0 or below or the radius is below MinClusterRadius. Counts of 0 or below place
 /// nothing of their kind. Coordinates are not wrapped into the map.
-bool GenerateClusterPlanets(std::string_view raceName, std::int32_t startNumber, double x, double y,
-                            double radius, int countHW, int countDW, int countS, int countB,
-                            int countN, int countR, int countT, LineList& list,
+bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,
+                            std::int32_t startNumber, double x, double y, double radius,
+                            int countHW, int countDW, int countS, int countB, int countN,
+                            int countR, int countT, LineList& list,
                             const PlacementObserver* observer = nullptr);
 
 /// The parameters of one Generate run. The window reads them from its spin edits SE_HW, SE_DW,
@@ -99,8 +101,9 @@ struct GenerateParams {
 /// after each generated cluster so that the window keeps painting during a long run; the lists
 /// may be read meanwhile, and the walk re-reads the cluster count after each call. Returns the
 /// race count, which counts the race clusters with unreadable coordinates too.
-int GeneratePlanets(const LineList& clusters, const GenerateParams& params, LineList& planets,
-                    LineList& scratch, const std::function<void()>& processEvents,
+int GeneratePlanets(RandomState& random, const LineList& clusters, const GenerateParams& params,
+                    LineList& planets, LineList& scratch,
+                    const std::function<void()>& processEvents,
                     const PlacementObserver* observer = nullptr);
 
 } // namespace krt

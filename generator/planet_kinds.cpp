@@ -56,15 +56,15 @@ KindRanges KindValueRanges(PlanetKind kind) {
     return {0, 0, 0, 0};
 }
 
-KindValues DrawKindValues(PlanetKind kind) {
+KindValues DrawKindValues(RandomState& random, PlanetKind kind) {
     if (IsInhabited(kind)) {
         InhabitedValues p = InhabitedProfile(kind);
         return {p.size, p.resources};
     }
     KindRanges r = KindValueRanges(kind);
     // Two statements: the size is drawn before the resources.
-    double size = RandomReal(r.sizeMin, r.sizeMax);
-    double resources = RandomReal(r.resourcesMin, r.resourcesMax);
+    double size = RandomReal(random, r.sizeMin, r.sizeMax);
+    double resources = RandomReal(random, r.resourcesMin, r.resourcesMax);
     return {size, resources};
 }
 
@@ -79,9 +79,9 @@ InhabitedValues InhabitedProfile(PlanetKind kind) {
     }
 }
 
-std::string PlanetName(PlanetKind kind) {
-    std::int32_t four = RandomInt(100, 9999);
-    std::int32_t two = RandomInt(10, 99);
+std::string PlanetName(RandomState& random, PlanetKind kind) {
+    std::int32_t four = RandomInt(random, 100, 9999);
+    std::int32_t two = RandomInt(random, 10, 99);
     std::string name(KindCode(kind));
     name += '-';
     name += PaddedInt(four, 4, '0');
@@ -111,8 +111,8 @@ std::optional<PlanetKind> KindForEntry(int entryIndex) {
     }
 }
 
-KindValues ManualKindValues(PlanetKind kind) {
-    return DrawKindValues(kind);
+KindValues ManualKindValues(RandomState& random, PlanetKind kind) {
+    return DrawKindValues(random, kind);
 }
 
 Ring KindRing(PlanetKind kind, double radius) {

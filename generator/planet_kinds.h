@@ -5,6 +5,8 @@
 // and the random planet names. A planet line has no kind column: the code is the prefix of the
 // planet's name.
 
+#include "generator/random.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +43,7 @@ KindRanges KindValueRanges(PlanetKind kind);
 
 /// Size, then resources, one RandomReal draw each, for S, B, N, R or T. HW and DW have fixed
 /// values and draw nothing: they get their InhabitedProfile size and resources.
-KindValues DrawKindValues(PlanetKind kind);
+KindValues DrawKindValues(RandomState& random, PlanetKind kind);
 
 /// The fixed values the generator writes for HW and DW; L is WeightedMean(population, industry).
 struct InhabitedValues {
@@ -52,7 +54,7 @@ InhabitedValues InhabitedProfile(PlanetKind kind);
 
 /// "HW-0100-12": the code, RandomInt(100, 9999) filled to four digits, then RandomInt(10, 99)
 /// filled to two. Exactly two draws, the four-digit part first. Names need not be unique.
-std::string PlanetName(PlanetKind kind);
+std::string PlanetName(RandomState& random, PlanetKind kind);
 
 /// Manual placement: entry index of the kind list "Ничего", "Normal", "Big", "Super", "Rich",
 /// "Trash", "HW", "DW" -> kind; nullopt for entry 0 ("Ничего": nothing is placed) and for an
@@ -61,7 +63,7 @@ std::optional<PlanetKind> KindForEntry(int entryIndex);
 
 /// Size and resources of a manually placed planet: drawn for N, B, S, R and T, fixed without a
 /// draw for HW (1000, 10) and DW (500, 10).
-KindValues ManualKindValues(PlanetKind kind);
+KindValues ManualKindValues(RandomState& random, PlanetKind kind);
 
 /// The distances [minD, maxD) from the cluster centre a planet of a kind is placed at.
 struct Ring {

@@ -7,14 +7,7 @@
 
 namespace krt {
 
-std::uint32_t RandomState = 0;
-
 namespace {
-
-std::uint32_t advance() {
-    RandomState = RandomState * 134775813u + 1u;
-    return RandomState;
-}
 
 // One wrap step; both tests look at the value before the step, and the second decides when
 // both hold (only possible for a negative period).
@@ -29,18 +22,18 @@ double wrapStep(double period, double v) {
 
 } // namespace
 
-std::uint32_t RandomBelow(std::uint32_t n) {
-    std::uint64_t product = static_cast<std::uint64_t>(n) * advance();
+std::uint32_t RandomBelow(RandomState& random, std::uint32_t n) {
+    std::uint64_t product = static_cast<std::uint64_t>(n) * AdvanceRandom(random);
     return static_cast<std::uint32_t>(product >> 32);
 }
 
-std::int32_t RandomInt(std::int32_t low, std::int32_t high) {
+std::int32_t RandomInt(RandomState& random, std::int32_t low, std::int32_t high) {
     if (high <= low)
         return low;
     // The span of two 32-bit values always fits an unsigned 32-bit number, and low plus a value
     // below the span stays inside [low, high).
     std::uint32_t span = static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low);
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(low) + RandomBelow(span));
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(low) + RandomBelow(random, span));
 }
 
 namespace {

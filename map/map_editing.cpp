@@ -25,15 +25,15 @@ void PlaceCluster(DrawSurface& surface, const PlaceInputs& in, int scale, int x,
     surface.text(x, y, "N=" + std::to_string(clusters.count() - 1), colour);
 }
 
-bool PlacePlanet(DrawSurface& surface, const PlaceInputs& in, int scale, int x, int y,
-                 LineList& planets) {
+bool PlacePlanet(RandomState& random, DrawSurface& surface, const PlaceInputs& in, int scale, int x,
+                 int y, LineList& planets) {
     const std::optional<PlanetKind> kind = KindForEntry(in.kindEntry);
     if (!kind)
         return false;
     // The order of the draws is fixed: the kind's size and resources, then the name.
-    const KindValues values = ManualKindValues(*kind);
+    const KindValues values = ManualKindValues(random, *kind);
     PlanetValues v;
-    v.name = PlanetName(*kind);
+    v.name = PlanetName(random, *kind);
     v.production = "Drive";
     v.number = planets.count() + 1;
     v.x = static_cast<double>(x) / scale;
@@ -49,8 +49,8 @@ bool PlacePlanet(DrawSurface& surface, const PlaceInputs& in, int scale, int x, 
 
 } // namespace
 
-Placed PlaceByMode(DrawSurface& surface, const PlaceInputs& in, int x, int y, LineList& clusters,
-                   LineList& planets) {
+Placed PlaceByMode(RandomState& random, DrawSurface& surface, const PlaceInputs& in, int x, int y,
+                   LineList& clusters, LineList& planets) {
     const int scale = EffectiveScale(in.scale);
     switch (in.mode) {
     case PlaceRaceCluster:
@@ -59,7 +59,7 @@ Placed PlaceByMode(DrawSurface& surface, const PlaceInputs& in, int x, int y, Li
         surface.finish();
         return Placed::Cluster;
     case PlaceSinglePlanet:
-        if (!PlacePlanet(surface, in, scale, x, y, planets))
+        if (!PlacePlanet(random, surface, in, scale, x, y, planets))
             return Placed::Nothing;
         surface.finish();
         return Placed::Planet;

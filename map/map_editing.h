@@ -7,6 +7,7 @@
 // so, the window then runs DrawMap. The confirmation of a new map and the saving of
 // "!CL.txt" are the window's.
 
+#include "generator/random.h"
 #include "map/draw_surface.h"
 #include "text/line_list.h"
 
@@ -37,10 +38,10 @@ enum class Placed { Nothing, Cluster, Planet };
 /// Image1MouseDown at pixel (x, y). Modes 1 and 2 append "X Y 1" / "X Y 0" (two decimals of
 /// x / scale and y / scale) to the clusters and draw the circle centred on the clicked pixel
 /// with "N=" and the new line's index; mode 3 with a kind entry above 0 draws the kind's
-/// values and then the name from the random source, appends the planet line with number
+/// values and then the name from `random`, appends the planet line with number
 /// count + 1 and the "<\Uninhabited\>" tag, and draws a lime dot. Anything else does nothing.
-Placed PlaceByMode(DrawSurface& surface, const PlaceInputs& in, int x, int y, LineList& clusters,
-                   LineList& planets);
+Placed PlaceByMode(RandomState& random, DrawSurface& surface, const PlaceInputs& in, int x, int y,
+                   LineList& clusters, LineList& planets);
 
 /// RG1Click: true when the chosen mode is a cluster mode and RG2 is not at 1 ("Кластеры");
 /// the window then sets RG2 to 1 and runs DrawMap. Modes 0 and 3 never couple.

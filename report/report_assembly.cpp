@@ -58,13 +58,18 @@ std::string SetPlanetNumber(std::string_view line, std::int32_t number) {
     return out;
 }
 
-std::int32_t DrawPlanetNumber() {
-    return RandomInt(1, 999999999);
+std::int32_t DrawPlanetNumber(RandomState& random) {
+    return RandomInt(random, 1, 999999999);
 }
 
 void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw) {
     for (std::string& line : planets.lines())
         NumberInPlace(line, draw());
+}
+
+void ShufflePlanetNumbers(LineList& planets, RandomState& random) {
+    for (std::string& line : planets.lines())
+        NumberInPlace(line, DrawPlanetNumber(random));
 }
 
 void RenumberPlanets(LineList& planets) {
@@ -193,6 +198,12 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
         pending();
     }
     return true;
+}
+
+bool AssembleReport(RandomState& random, const ReportInputs& in, LineList& planets, LineList& memo,
+                    LineList& work, const std::function<void()>& processEvents) {
+    return AssembleReport(in, planets, memo, work, processEvents,
+                          [&random] { return DrawPlanetNumber(random); });
 }
 
 } // namespace krt

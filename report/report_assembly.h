@@ -4,6 +4,7 @@
 // each owner's planets, and writing the whole report into the report pane. Saving the file is
 // the window's (app/report_file.h).
 
+#include "generator/random.h"
 #include "text/line_list.h"
 
 #include <cstdint>
@@ -20,11 +21,13 @@ std::string SetPlanetNumber(std::string_view line, std::int32_t number);
 
 /// Where the shuffle's numbers come from; the program draws RandomInt(1, 999999999).
 using PlanetNumberDraw = std::function<std::int32_t()>;
-/// RandomInt(1, 999999999): one draw of the shared random source.
-std::int32_t DrawPlanetNumber();
+/// RandomInt(1, 999999999): one draw of the game's random source.
+std::int32_t DrawPlanetNumber(RandomState& random);
 
 /// Gives every line, first to last, a number from `draw`: exactly one draw per line.
-void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw = DrawPlanetNumber);
+void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw);
+/// Gives every line, first to last, the number DrawPlanetNumber(random).
+void ShufflePlanetNumbers(LineList& planets, RandomState& random);
 
 /// Gives the line at position k, counted from 1, the number k.
 void RenumberPlanets(LineList& planets);
@@ -58,7 +61,9 @@ struct ReportInputs {
 /// uninhabited planets' lines cut at their tag. `processEvents` runs wherever the window may
 /// repaint. Returns false, changing nothing, when the planet list is empty or raceCount <= 0.
 bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, LineList& work,
-                    const std::function<void()>& processEvents,
-                    const PlanetNumberDraw& draw = DrawPlanetNumber);
+                    const std::function<void()>& processEvents, const PlanetNumberDraw& draw);
+/// AssembleReport with the shuffle's numbers drawn from `random`, one per planet line.
+bool AssembleReport(RandomState& random, const ReportInputs& in, LineList& planets, LineList& memo,
+                    LineList& work, const std::function<void()>& processEvents);
 
 } // namespace krt

@@ -25,7 +25,9 @@ struct WriteCase {
 };
 
 // Test names and failure messages name the case, not its bytes.
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 

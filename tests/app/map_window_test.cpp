@@ -380,7 +380,7 @@ TEST_F(MapWindow, GenerateCancelledChangesNothingNotEvenTheRaceCount) {
     f->memo().add("scratch");
     f->SE_Races->writeValue(5);
     f->RG2->setItemIndex(1);
-    const std::uint32_t random = krt::RandomState;
+    const krt::RandomState random = f->random();
     dialogs.answer = false;
     f->SpeedButton4->click();
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -390,7 +390,7 @@ TEST_F(MapWindow, GenerateCancelledChangesNothingNotEvenTheRaceCount) {
     EXPECT_EQ(f->planets(), LineList{"1 2.00 3.00 Alpha"});
     EXPECT_EQ(f->memo(), LineList{"scratch"});
     EXPECT_EQ(f->RG2->itemIndex(), 1);
-    EXPECT_EQ(krt::RandomState, random);
+    EXPECT_EQ(f->random(), random);
 }
 
 TEST_F(MapWindow, GenerateGivesTheWorkedExampleAndShowsEverything) {
@@ -398,7 +398,7 @@ TEST_F(MapWindow, GenerateGivesTheWorkedExampleAndShowsEverything) {
     f->clusters().assign(LineList{"100.00 100.00 1", "30.00 30.00 0"});
     f->refreshClusters();
     f->RG2->setItemIndex(1);
-    krt::RandomState = 0;
+    f->random() = {};
     f->SpeedButton4->click();
 
     const LineList expected =
@@ -507,7 +507,6 @@ TEST_F(MapWindow, AReportThatCannotBeCreatedShowsTheErrorBoxAndStops) {
 // ---- the road of one game -------------------------------------------------------------
 
 TEST_F(MapWindow, TheRoadOfOneGameFromAnEmptyFolderToARestoredSecondRun) {
-    krt::RandomState = 0; // as at a program start
     LineList planetsAfterReport;
     {
         auto f = started(); // no files: map 200 at scale 2, radius 25, counts 1 2 1 2 3 2 3

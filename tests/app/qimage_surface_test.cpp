@@ -163,10 +163,11 @@ TEST(QImageSurface, RefusesTooLargeABitmapAndKeepsThePicture) {
 }
 
 TEST(QImageSurface, ClickBeforeAnyBitmapDrawsNothing) {
+    krt::RandomState random;
     QImage picture;
     QImageSurface s(picture);
     LineList clusters, planets;
-    EXPECT_EQ(PlaceByMode(s, {1, 5, 25, 0}, 10, 10, clusters, planets), Placed::Cluster);
+    EXPECT_EQ(PlaceByMode(random, s, {1, 5, 25, 0}, 10, 10, clusters, planets), Placed::Cluster);
     EXPECT_TRUE(s.image().isNull());
     EXPECT_EQ(clusters, LineList{"2.00 2.00 1"});
     // The surface paints on the picture it was given, which takes the bitmap's size.
@@ -183,15 +184,16 @@ TEST(QImageSurface, HugeCirclesAndFarCoordinatesDrawQuickly) {
 }
 
 TEST(QImageSurface, PlacedItemsMatchTheirRedraw) {
+    krt::RandomState random;
     // What a click draws lands on the pixels the next DrawMap draws from the stored line.
-    RandomState = 0;
+    random.value = 0;
     for (const PlaceInputs& in : {PlaceInputs{1, 5, 25, 0}, PlaceInputs{2, 8, 25, 0},
                                   PlaceInputs{3, 5, 25, 6}, PlaceInputs{3, 3, 25, 2}}) {
         const MapViewInputs view{200, in.scale, 0, 25, in.mode == 3 ? 2 : 1};
         QImageSurface s;
         LineList clusters, planets;
         DrawMap(s, view, clusters, planets);
-        EXPECT_NE(PlaceByMode(s, in, 101, 167, clusters, planets), Placed::Nothing);
+        EXPECT_NE(PlaceByMode(random, s, in, 101, 167, clusters, planets), Placed::Nothing);
         EXPECT_FALSE(s.painting());
         EXPECT_EQ(s.image(), Draw(view, clusters, planets)) << in.mode << "/" << in.scale;
     }

@@ -12,7 +12,6 @@
 
 using namespace krt;
 using krt::testing::DrawsBetween;
-using krt::testing::StartOfProgram;
 
 namespace {
 
@@ -24,7 +23,7 @@ LineList ReadFixture(const std::string& name) {
 }
 
 TEST(GeneratePlanets, WorkedExampleRightAfterStart) {
-    StartOfProgram();
+    krt::RandomState random;
     LineList clusters{"100.00 100.00 1"};
     LineList planets{"stale line"}, scratch{"old memo"};
     std::vector<int> attempts;
@@ -32,7 +31,7 @@ TEST(GeneratePlanets, WorkedExampleRightAfterStart) {
     int events = 0;
 
     int races = GeneratePlanets(
-        clusters, GenerateParams{}, planets, scratch, [&] { ++events; }, &observe);
+        random, clusters, GenerateParams{}, planets, scratch, [&] { ++events; }, &observe);
 
     const LineList expected = ReadFixture("one_cluster_default_counts.txt");
     ASSERT_EQ(expected.count(), 14);
@@ -41,25 +40,25 @@ TEST(GeneratePlanets, WorkedExampleRightAfterStart) {
     EXPECT_EQ(races, 1);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(attempts, (std::vector<int>{2, 3, 1, 2, 3, 8, 3, 6, 20, 3, 8, 105, 37}));
-    EXPECT_EQ(DrawsBetween(0, RandomState), 452);
+    EXPECT_EQ(DrawsBetween(0, random.value), 452);
 }
 
 TEST(GeneratePlanets, SecondRunContinuesTheSequence) {
-    StartOfProgram();
+    krt::RandomState random;
     LineList clusters{"100.00 100.00 1"};
     LineList first, second, scratch;
-    GeneratePlanets(clusters, GenerateParams{}, first, scratch, {});
-    std::uint32_t afterFirst = RandomState;
-    GeneratePlanets(clusters, GenerateParams{}, second, scratch, {});
+    GeneratePlanets(random, clusters, GenerateParams{}, first, scratch, {});
+    std::uint32_t afterFirst = random.value;
+    GeneratePlanets(random, clusters, GenerateParams{}, second, scratch, {});
     ASSERT_EQ(second.count(), 14);
     EXPECT_NE(first.get(0), second.get(0)); // same spot, new name
     EXPECT_EQ(second.get(0).substr(0, 16), "1 100.00 100.00 ");
     for (int i = 1; i < 14; ++i)
         EXPECT_NE(first.get(i), second.get(i)) << i;
     // The second run starts from the state the first one left, not from 0.
-    RandomState = afterFirst;
+    random.value = afterFirst;
     LineList replay;
-    GeneratePlanets(clusters, GenerateParams{}, replay, scratch, {});
+    GeneratePlanets(random, clusters, GenerateParams{}, replay, scratch, {});
     EXPECT_EQ(replay, second);
 }
 
@@ -88,6 +87,7 @@ Tally TallyOf(const LineList& lines) {
 }
 
 TEST(GenerateClusterPlanets, CountsRadiusAndStartNumber) {
+    krt::RandomState random;
     struct Case {
         const char* what;
         double radius;
@@ -106,13 +106,13 @@ TEST(GenerateClusterPlanets, CountsRadiusAndStartNumber) {
     };
     for (const Case& c : cases) {
         LineList list{"left from before"};
-        RandomState = 4242;
-        bool ok = GenerateClusterPlanets("Race007", 1, 50, 60, c.radius, c.hw, c.dw, c.s, c.b, c.n,
-                                         c.r, c.t, list);
+        random.value = 4242;
+        bool ok = GenerateClusterPlanets(random, "Race007", 1, 50, 60, c.radius, c.hw, c.dw, c.s,
+                                         c.b, c.n, c.r, c.t, list);
         EXPECT_EQ(ok, c.ok) << c.what;
         if (!c.ok) {
             EXPECT_TRUE(list.empty()) << c.what;
-            EXPECT_EQ(RandomState, 4242u) << c.what;
+            EXPECT_EQ(random.value, 4242u) << c.what;
             continue;
         }
         Tally got = TallyOf(list);
@@ -136,16 +136,17 @@ TEST(GenerateClusterPlanets, CountsRadiusAndStartNumber) {
     }
 
     LineList list;
-    GenerateClusterPlanets("Race001", -3, 0, 0, 25, 1, 1, 0, 0, 0, 0, 0, list);
+    GenerateClusterPlanets(random, "Race001", -3, 0, 0, 25, 1, 1, 0, 0, 0, 0, 0, list);
     EXPECT_EQ(list.get(0).substr(0, 2), "1 ");
-    GenerateClusterPlanets("Race001", 40, 0, 0, 25, 1, 1, 0, 0, 0, 0, 0, list);
+    GenerateClusterPlanets(random, "Race001", 40, 0, 0, 25, 1, 1, 0, 0, 0, 0, 0, list);
     EXPECT_EQ(list.get(1).substr(0, 3), "41 ");
 }
 
 TEST(GenerateClusterPlanets, InhabitedOrderAndValues) {
-    StartOfProgram();
+    krt::RandomState random;
     LineList list;
-    ASSERT_TRUE(GenerateClusterPlanets("Race012", 1, 10, 10, 40, 2, 2, 0, 0, 0, 0, 1, list));
+    ASSERT_TRUE(
+        GenerateClusterPlanets(random, "Race012", 1, 10, 10, 40, 2, 2, 0, 0, 0, 0, 1, list));
     ASSERT_EQ(list.count(), 5);
     const char* prefixes[] = {"HW-", "DW-", "HW-", "DW-", "T-"};
     for (int i = 0; i < 5; ++i) {
@@ -163,9 +164,10 @@ TEST(GenerateClusterPlanets, InhabitedOrderAndValues) {
 }
 
 TEST(GenerateClusterPlanets, CoordinatesNearTheEdgeAreNotWrapped) {
-    RandomState = 99;
+    krt::RandomState random;
+    random.value = 99;
     LineList list;
-    ASSERT_TRUE(GenerateClusterPlanets("Race001", 1, 5, 5, 25, 1, 2, 1, 2, 3, 2, 3, list));
+    ASSERT_TRUE(GenerateClusterPlanets(random, "Race001", 1, 5, 5, 25, 1, 2, 1, 2, 3, 2, 3, list));
     int negative = 0;
     for (const std::string& line : list.lines()) {
         ParsedPlanet p = ParsePlanetLine(line);
@@ -180,12 +182,13 @@ TEST(GenerateClusterPlanets, CoordinatesNearTheEdgeAreNotWrapped) {
 }
 
 TEST(GeneratePlanets, ListsChangedWhileEventsAreProcessed) {
+    krt::RandomState random;
     // The window may handle a click between two clusters; the walk must not rely on what it
     // read before.
     LineList clusters{"100 100 1", "200 200 1", "300 300 1"};
     LineList planets, scratch;
     int calls = 0;
-    int races = GeneratePlanets(clusters, GenerateParams{}, planets, scratch, [&] {
+    int races = GeneratePlanets(random, clusters, GenerateParams{}, planets, scratch, [&] {
         if (++calls == 1)
             clusters.clear();
     });
@@ -194,7 +197,7 @@ TEST(GeneratePlanets, ListsChangedWhileEventsAreProcessed) {
 
     clusters = LineList{"100 100 1"};
     calls = 0;
-    races = GeneratePlanets(clusters, GenerateParams{}, planets, scratch, [&] {
+    races = GeneratePlanets(random, clusters, GenerateParams{}, planets, scratch, [&] {
         if (++calls == 1)
             clusters.add("400 400 1");
     });
@@ -203,6 +206,7 @@ TEST(GeneratePlanets, ListsChangedWhileEventsAreProcessed) {
 }
 
 TEST(GeneratePlanets, SkipsAndRaceNumbers) {
+    krt::RandomState random;
     LineList clusters{
         "",                  // blank
         "10.00 10.00 0",     // empty cluster
@@ -218,7 +222,7 @@ TEST(GeneratePlanets, SkipsAndRaceNumbers) {
     int events = 0;
     GenerateParams params;
     params.big = params.normal = params.rich = params.trash = params.super_ = 0;
-    int races = GeneratePlanets(clusters, params, planets, scratch, [&] { ++events; });
+    int races = GeneratePlanets(random, clusters, params, planets, scratch, [&] { ++events; });
     EXPECT_EQ(races, 4);
     EXPECT_EQ(events, 2);
     ASSERT_EQ(planets.count(), 6);
@@ -230,14 +234,15 @@ TEST(GeneratePlanets, SkipsAndRaceNumbers) {
 }
 
 TEST(GeneratePlanets, NothingToGenerate) {
+    krt::RandomState random;
     LineList planets{"old"}, scratch{"memo stays"};
     GenerateParams small;
     small.radius = 19;
-    EXPECT_EQ(GeneratePlanets(LineList{}, GenerateParams{}, planets, scratch, {}), 0);
+    EXPECT_EQ(GeneratePlanets(random, LineList{}, GenerateParams{}, planets, scratch, {}), 0);
     EXPECT_TRUE(planets.empty());
     EXPECT_EQ(scratch, LineList{"memo stays"});
     LineList clusters{"1 1 1", "2 2 1"};
-    EXPECT_EQ(GeneratePlanets(clusters, small, planets, scratch, {}), 2);
+    EXPECT_EQ(GeneratePlanets(random, clusters, small, planets, scratch, {}), 2);
     EXPECT_TRUE(planets.empty());
     EXPECT_TRUE(scratch.empty());
 }
@@ -284,18 +289,19 @@ TEST(IsClearOfPlanets, ReadsTheWrittenPositions) {
 }
 
 TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
+    krt::RandomState random;
     // Crowded and huge positions: both ways of testing a spot must agree on every spot.
     const double centres[][2] = {{100, 100}, {-3.125, 7.005}, {1e12, -1e12}, {1e300, 5}};
     for (auto [cx, cy] : centres) {
-        RandomState = 2024;
+        random.value = 2024;
         LineList list;
-        GenerateClusterPlanets("Race001", 1, cx, cy, 20, 3, 3, 5, 5, 15, 5, 10, list);
+        GenerateClusterPlanets(random, "Race001", 1, cx, cy, 20, 3, 3, 5, 5, 15, 5, 10, list);
         PlanetPositions placed(20);
         for (const std::string& line : list.lines())
             placed.add(line);
         for (int i = 0; i < 1500; ++i) {
-            double x = cx + RandomReal(-30, 30), y = cy + RandomReal(-30, 30);
-            double threshold = RandomReal(0, 12);
+            double x = cx + RandomReal(random, -30, 30), y = cy + RandomReal(random, -30, 30);
+            double threshold = RandomReal(random, 0, 12);
             ASSERT_EQ(IsClearOfPlanets(list, 20, x, y, threshold), placed.isClear(x, y, threshold))
                 << cx << " " << x << " " << y << " " << threshold;
         }
@@ -303,36 +309,40 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
 }
 
 TEST(PlaceInRing, KeepsTheLastSpotWhenNoneIsClear) {
+    krt::RandomState random;
     // A planet at every point: nothing is ever clear of it on a period of 1.
     LineList list{"1 0.00 0.00 N-1000-10"};
-    RandomState = 5;
-    Spot s = PlaceInRing(list, 1, 50, 50, 2, 3, 10);
+    random.value = 5;
+    Spot s = PlaceInRing(random, list, 1, 50, 50, 2, 3, 10);
     EXPECT_FALSE(s.found);
     EXPECT_EQ(s.attempts, 501);
-    EXPECT_EQ(DrawsBetween(5, RandomState), 2 * 501);
+    EXPECT_EQ(DrawsBetween(5, random.value), 2 * 501);
     // The spot is that of the 501st attempt.
-    RandomState = 5;
+    random.value = 5;
     for (int i = 0; i < 500; ++i) {
-        RandomFraction();
-        RandomFraction();
+        RandomFraction(random);
+        RandomFraction(random);
     }
-    double angle = RandomReal(0, FullTurn), d = RandomReal(2, 3);
+    double angle = RandomReal(random, 0, FullTurn), d = RandomReal(random, 2, 3);
     EXPECT_EQ(s.x, 50 + PolarX(d, angle));
     EXPECT_EQ(s.y, 50 + PolarY(d, angle));
 
-    RandomState = 5;
-    Spot first = PlaceInRing(LineList{}, 25, 0, 0, 1, 1, 5); // degenerate ring: one draw each
+    random.value = 5;
+    Spot first =
+        PlaceInRing(random, LineList{}, 25, 0, 0, 1, 1, 5); // degenerate ring: one draw each
     EXPECT_TRUE(first.found);
     EXPECT_EQ(first.attempts, 1);
-    EXPECT_EQ(DrawsBetween(5, RandomState), 1);
+    EXPECT_EQ(DrawsBetween(5, random.value), 1);
     EXPECT_DOUBLE_EQ(std::hypot(first.x, first.y), 1);
 }
 
 TEST(GenerateClusterPlanets, HugeAndOddCentresDoNotCrash) {
+    krt::RandomState random;
     const double centres[][2] = {{1e300, 1e300}, {-1e308, 1e308}, {0, 0}, {-5000, 3}};
     for (auto [cx, cy] : centres) {
         LineList list;
-        EXPECT_TRUE(GenerateClusterPlanets("Race001", 1, cx, cy, 25, 1, 2, 1, 2, 3, 2, 3, list));
+        EXPECT_TRUE(
+            GenerateClusterPlanets(random, "Race001", 1, cx, cy, 25, 1, 2, 1, 2, 3, 2, 3, list));
         EXPECT_EQ(list.count(), 14);
         for (const std::string& line : list.lines())
             EXPECT_TRUE(ParsePlanetLine(line).valid) << line.substr(0, 80);

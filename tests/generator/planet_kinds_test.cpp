@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace krt;
-using krt::testing::StartOfProgram;
 
 namespace {
 
@@ -15,19 +14,20 @@ const PlanetKind Uninhabited[] = {PlanetKind::S, PlanetKind::B, PlanetKind::N, P
                                   PlanetKind::T};
 
 TEST(PlanetName, RightAfterStart) {
-    StartOfProgram();
-    EXPECT_EQ(PlanetName(PlanetKind::HW), "HW-0100-12");
-    EXPECT_EQ(RandomState, 134775814u);
+    krt::RandomState random;
+    EXPECT_EQ(PlanetName(random, PlanetKind::HW), "HW-0100-12");
+    EXPECT_EQ(random.value, 134775814u);
 }
 
 TEST(PlanetName, PartsStayInsideTheirRanges) {
+    krt::RandomState random;
     // States whose next draw is the largest and the smallest possible value.
-    RandomState = (0xFFFFFFFFu - 1u) * 0xD94FA8CDu; // the four-digit draw sees 0xFFFFFFFF
-    std::string high = PlanetName(PlanetKind::T);
+    random.value = (0xFFFFFFFFu - 1u) * 0xD94FA8CDu; // the four-digit draw sees 0xFFFFFFFF
+    std::string high = PlanetName(random, PlanetKind::T);
     EXPECT_EQ(high.substr(0, 7), "T-9998-");
     EXPECT_NE(high.substr(7), "99");
     for (int i = 0; i < 2000; ++i) {
-        std::string n = PlanetName(PlanetKind::N);
+        std::string n = PlanetName(random, PlanetKind::N);
         ASSERT_EQ(n.size(), 9u) << n;
         int four = std::stoi(n.substr(2, 4)), two = std::stoi(n.substr(7, 2));
         ASSERT_GE(four, 100);
@@ -47,14 +47,15 @@ TEST(PlanetKinds, CodesAndNames) {
 }
 
 TEST(PlanetKinds, DrawKindValuesTakesTwoDrawsSizeFirst) {
+    krt::RandomState random;
     for (PlanetKind k : Uninhabited) {
-        RandomState = 777;
-        KindValues v = DrawKindValues(k);
-        EXPECT_EQ(krt::testing::DrawsBetween(777, RandomState), 2) << KindCode(k);
+        random.value = 777;
+        KindValues v = DrawKindValues(random, k);
+        EXPECT_EQ(krt::testing::DrawsBetween(777, random.value), 2) << KindCode(k);
         KindRanges r = KindValueRanges(k);
-        RandomState = 777;
-        EXPECT_EQ(v.size, RandomReal(r.sizeMin, r.sizeMax));
-        EXPECT_EQ(v.resources, RandomReal(r.resourcesMin, r.resourcesMax));
+        random.value = 777;
+        EXPECT_EQ(v.size, RandomReal(random, r.sizeMin, r.sizeMax));
+        EXPECT_EQ(v.resources, RandomReal(random, r.resourcesMin, r.resourcesMax));
         EXPECT_GE(v.size, r.sizeMin);
         EXPECT_LE(v.size, r.sizeMax);
     }
@@ -75,6 +76,7 @@ TEST(PlanetKinds, InhabitedProfiles) {
 }
 
 TEST(PlanetKinds, ManualPlacementEntries) {
+    krt::RandomState random;
     EXPECT_FALSE(KindForEntry(0));
     EXPECT_FALSE(KindForEntry(-1));
     EXPECT_FALSE(KindForEntry(8));
@@ -83,16 +85,16 @@ TEST(PlanetKinds, ManualPlacementEntries) {
     for (int i = 1; i <= 7; ++i)
         EXPECT_EQ(KindForEntry(i), byEntry[i - 1]) << i;
 
-    RandomState = 99;
-    KindValues hw = ManualKindValues(PlanetKind::HW);
-    KindValues dw = ManualKindValues(PlanetKind::DW);
-    EXPECT_EQ(RandomState, 99u);
+    random.value = 99;
+    KindValues hw = ManualKindValues(random, PlanetKind::HW);
+    KindValues dw = ManualKindValues(random, PlanetKind::DW);
+    EXPECT_EQ(random.value, 99u);
     EXPECT_EQ(hw.size, 1000);
     EXPECT_EQ(hw.resources, 10);
     EXPECT_EQ(dw.size, 500);
     EXPECT_EQ(dw.resources, 10);
-    ManualKindValues(PlanetKind::R);
-    EXPECT_EQ(krt::testing::DrawsBetween(99, RandomState), 2);
+    ManualKindValues(random, PlanetKind::R);
+    EXPECT_EQ(krt::testing::DrawsBetween(99, random.value), 2);
 }
 
 TEST(PlanetKinds, SpacingThresholds) {

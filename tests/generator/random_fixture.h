@@ -1,17 +1,10 @@
 #pragma once
 
-// The random state is program-wide; tests that describe "right after program start" put it
-// back to its start value themselves.
-
-#include "generator/random.h"
+// Counting draws between two random states.
 
 #include <cstdint>
 
 namespace krt::testing {
-
-inline void StartOfProgram() {
-    RandomState = 0;
-}
 
 /// Number of draws that lead from state `from` to state `to` (stops at `limit`).
 inline long DrawsBetween(std::uint32_t from, std::uint32_t to, long limit = 100000000) {

@@ -5,28 +5,27 @@
 #include <gtest/gtest.h>
 
 using namespace krt;
-using krt::testing::StartOfProgram;
 
 namespace {
 
 TEST(RandomSource, FirstStatesAfterStart) {
-    StartOfProgram();
+    krt::RandomState random;
     const std::uint32_t expected[] = {1u,         134775814u,  3698175007u,
                                       870078620u, 1172187917u, 2884733762u};
     for (std::uint32_t e : expected) {
-        RandomBelow(1);
-        EXPECT_EQ(RandomState, e);
+        RandomBelow(random, 1);
+        EXPECT_EQ(random.value, e);
     }
 }
 
 TEST(RandomSource, IntAndFractionAfterStart) {
-    StartOfProgram();
-    EXPECT_EQ(RandomInt(100, 9999), 100);
-    EXPECT_EQ(RandomInt(10, 99), 12);
+    krt::RandomState random;
+    EXPECT_EQ(RandomInt(random, 100, 9999), 100);
+    EXPECT_EQ(RandomInt(random, 10, 99), 12);
 
-    StartOfProgram();
-    EXPECT_EQ(RandomFraction(), 2.3283064365386963e-10);
-    EXPECT_NEAR(RandomFraction(), 0.0313799, 1e-7);
+    random = {};
+    EXPECT_EQ(RandomFraction(random), 2.3283064365386963e-10);
+    EXPECT_NEAR(RandomFraction(random), 0.0313799, 1e-7);
 }
 
 // The state that the next draw advances to `next`.
@@ -35,34 +34,37 @@ std::uint32_t StateBefore(std::uint32_t next) {
 }
 
 TEST(RandomSource, BelowIsTheHighHalfOfTheProduct) {
-    RandomState = StateBefore(0xFFFFFFFFu);
-    EXPECT_EQ(RandomBelow(1000), 999u);
-    EXPECT_EQ(RandomState, 0xFFFFFFFFu);
-    RandomState = StateBefore(0x80000000u);
-    EXPECT_EQ(RandomBelow(7), 3u);
+    krt::RandomState random;
+    random.value = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomBelow(random, 1000), 999u);
+    EXPECT_EQ(random.value, 0xFFFFFFFFu);
+    random.value = StateBefore(0x80000000u);
+    EXPECT_EQ(RandomBelow(random, 7), 3u);
 }
 
 TEST(RandomSource, DegenerateRangesDrawNothing) {
-    RandomState = 12345;
-    EXPECT_EQ(RandomInt(5, 5), 5);
-    EXPECT_EQ(RandomInt(7, 3), 7);
-    EXPECT_EQ(RandomReal(3, 3), 3);
-    EXPECT_EQ(RandomReal(10, 1), 10);
-    EXPECT_EQ(RandomReal(1, NAN), 1);
-    EXPECT_EQ(RandomState, 12345u);
+    krt::RandomState random;
+    random.value = 12345;
+    EXPECT_EQ(RandomInt(random, 5, 5), 5);
+    EXPECT_EQ(RandomInt(random, 7, 3), 7);
+    EXPECT_EQ(RandomReal(random, 3, 3), 3);
+    EXPECT_EQ(RandomReal(random, 10, 1), 10);
+    EXPECT_EQ(RandomReal(random, 1, NAN), 1);
+    EXPECT_EQ(random.value, 12345u);
 }
 
 TEST(RandomSource, ExtremeRanges) {
+    krt::RandomState random;
     // The span of the widest range does not fit a signed 32-bit number.
-    RandomState = StateBefore(0xFFFFFFFFu);
-    EXPECT_EQ(RandomInt(INT32_MIN, INT32_MAX), INT32_MAX - 1);
-    RandomState = StateBefore(0);
-    EXPECT_EQ(RandomInt(INT32_MIN, INT32_MAX), INT32_MIN);
+    random.value = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomInt(random, INT32_MIN, INT32_MAX), INT32_MAX - 1);
+    random.value = StateBefore(0);
+    EXPECT_EQ(RandomInt(random, INT32_MIN, INT32_MAX), INT32_MIN);
     // The largest fraction never yields more than max.
-    RandomState = StateBefore(0xFFFFFFFFu);
-    EXPECT_EQ(RandomReal(1e17, 1e17 + 16), 1e17 + 16);
-    RandomState = StateBefore(0xFFFFFFFFu);
-    EXPECT_LT(RandomReal(0, 6.283185307179586), 6.283185307179586);
+    random.value = StateBefore(0xFFFFFFFFu);
+    EXPECT_EQ(RandomReal(random, 1e17, 1e17 + 16), 1e17 + 16);
+    random.value = StateBefore(0xFFFFFFFFu);
+    EXPECT_LT(RandomReal(random, 0, 6.283185307179586), 6.283185307179586);
 }
 
 struct WrapCase {
@@ -97,6 +99,7 @@ double WrapStepByStep(double period, double v) {
 }
 
 TEST(Torus, WrapGivesTheStepByStepResult) {
+    krt::RandomState random;
     const double periods[] = {25, 20, 1, 0.3, 1e-3, 25.5, 1e6, 3e-320};
     const double values[] = {0,
                              -0.0,
@@ -126,10 +129,10 @@ TEST(Torus, WrapGivesTheStepByStepResult) {
             EXPECT_EQ(TorusWrap(p, v), WrapStepByStep(p, v)) << p << " " << v;
             EXPECT_EQ(TorusWrap(p, v * p), WrapStepByStep(p, v * p)) << p << " " << v * p;
         }
-    RandomState = 31337;
+    random.value = 31337;
     for (int i = 0; i < 100000; ++i) {
-        double p = i % 2 ? RandomInt(1, 200) : RandomReal(0.01, 100);
-        double v = RandomReal(-1.2e5, 1.2e5) * (i % 3 ? 1 : 1e-3);
+        double p = i % 2 ? RandomInt(random, 1, 200) : RandomReal(random, 0.01, 100);
+        double v = RandomReal(random, -1.2e5, 1.2e5) * (i % 3 ? 1 : 1e-3);
         ASSERT_EQ(TorusWrap(p, v), WrapStepByStep(p, v)) << p << " " << v;
     }
     EXPECT_TRUE(std::isnan(TorusWrap(NAN, -3)));

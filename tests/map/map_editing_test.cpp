@@ -13,6 +13,7 @@ using test::RecordingSurface;
 using Calls = std::vector<std::string>;
 
 TEST(PlaceByMode, ClustersGetTheClickInLightYearsAndACircleOnTheClickedPixel) {
+    krt::RandomState random;
     struct Case {
         int mode, scale, x, y;
         const char* line;
@@ -54,7 +55,8 @@ TEST(PlaceByMode, ClustersGetTheClickInLightYearsAndACircleOnTheClickedPixel) {
     for (const Case& c : cases) {
         RecordingSurface s;
         LineList clusters{"1 1 1", ""}, planets;
-        const Placed placed = PlaceByMode(s, {c.mode, c.scale, 25, 6}, c.x, c.y, clusters, planets);
+        const Placed placed =
+            PlaceByMode(random, s, {c.mode, c.scale, 25, 6}, c.x, c.y, clusters, planets);
         EXPECT_EQ(placed, Placed::Cluster);
         EXPECT_EQ(clusters, (LineList{"1 1 1", "", c.line})) << c.line;
         EXPECT_EQ(s.calls, c.drawn) << c.line;
@@ -63,34 +65,35 @@ TEST(PlaceByMode, ClustersGetTheClickInLightYearsAndACircleOnTheClickedPixel) {
 }
 
 TEST(PlaceByMode, NothingHappensWithoutAPlacingMode) {
+    krt::RandomState random;
     // Mode 0, mode 3 with "Ничего", and values no radio group gives.
     const PlaceInputs cases[] = {
         {0, 5, 25, 6}, {3, 5, 25, 0}, {4, 5, 25, 6}, {-1, 5, 25, 6}, {3, 5, 25, 8}};
     for (const PlaceInputs& in : cases) {
-        RandomState = 0;
+        random.value = 0;
         RecordingSurface s;
         LineList clusters{"1 1 1"}, planets{"x"};
-        EXPECT_EQ(PlaceByMode(s, in, 10, 10, clusters, planets), Placed::Nothing);
+        EXPECT_EQ(PlaceByMode(random, s, in, 10, 10, clusters, planets), Placed::Nothing);
         EXPECT_TRUE(s.calls.empty());
         EXPECT_EQ(clusters, LineList{"1 1 1"});
         EXPECT_EQ(planets, LineList{"x"});
-        EXPECT_EQ(RandomState, 0u) << in.mode << "/" << in.kindEntry;
+        EXPECT_EQ(random.value, 0u) << in.mode << "/" << in.kindEntry;
     }
 }
 
 TEST(PlaceByMode, SingleHomeWorldOnAnEmptyList) {
-    RandomState = 0;
+    krt::RandomState random;
     RecordingSurface s;
     LineList clusters, planets;
-    EXPECT_EQ(PlaceByMode(s, {3, 5, 25, 6}, 101, 167, clusters, planets), Placed::Planet);
+    EXPECT_EQ(PlaceByMode(random, s, {3, 5, 25, 6}, 101, 167, clusters, planets), Placed::Planet);
     EXPECT_EQ(planets, LineList{"1 20.20 33.40 HW-0100-12 1000.00 0.00 0.00 10.00 Drive 0.00 "
                                 "0.00 0.00 0.00 <\\Uninhabited\\>"});
     EXPECT_EQ(s.calls, (Calls{"pen lime 1", "ellipse 100 166 102 168"}));
-    EXPECT_EQ(RandomState, 134775814u) << "only the name's two draws";
+    EXPECT_EQ(random.value, 134775814u) << "only the name's two draws";
     EXPECT_TRUE(clusters.empty());
 
     // DW: size 500, no draw for the values either.
-    PlaceByMode(s, {3, 5, 25, 7}, 0, 0, clusters, planets);
+    PlaceByMode(random, s, {3, 5, 25, 7}, 0, 0, clusters, planets);
     const ParsedPlanet dw = ParsePlanetLine(planets.get(1));
     EXPECT_EQ(dw.values.number, 2);
     EXPECT_EQ(dw.values.name.substr(0, 3), "DW-");
@@ -99,17 +102,18 @@ TEST(PlaceByMode, SingleHomeWorldOnAnEmptyList) {
 }
 
 TEST(PlaceByMode, DrawnKindsTakeTheirValuesBeforeTheName) {
+    krt::RandomState random;
     const std::pair<int, PlanetKind> entries[] = {{1, PlanetKind::N},
                                                   {2, PlanetKind::B},
                                                   {3, PlanetKind::S},
                                                   {4, PlanetKind::R},
                                                   {5, PlanetKind::T}};
     for (auto [entry, kind] : entries) {
-        RandomState = 0;
+        random.value = 0;
         PlanetValues want;
-        const KindValues kv = DrawKindValues(kind);
-        want.name = PlanetName(kind);
-        const std::uint32_t after = RandomState;
+        const KindValues kv = DrawKindValues(random, kind);
+        want.name = PlanetName(random, kind);
+        const std::uint32_t after = random.value;
         want.number = 1;
         want.x = 3.5;
         want.y = 0.5;
@@ -117,22 +121,23 @@ TEST(PlaceByMode, DrawnKindsTakeTheirValuesBeforeTheName) {
         want.resources = kv.resources;
         want.production = "Drive";
 
-        RandomState = 0;
+        random.value = 0;
         RecordingSurface s;
         LineList clusters, planets;
-        PlaceByMode(s, {3, 2, 25, entry}, 7, 1, clusters, planets);
+        PlaceByMode(random, s, {3, 2, 25, entry}, 7, 1, clusters, planets);
         EXPECT_EQ(planets, LineList{BuildPlanetLine(1, want) + " <\\Uninhabited\\>"}) << entry;
-        EXPECT_EQ(RandomState, after);
+        EXPECT_EQ(random.value, after);
     }
 }
 
 TEST(PlaceByMode, PlanetNumberIsTheCountPlusOne) {
+    krt::RandomState random;
     RecordingSurface s;
     LineList clusters, planets;
     for (int i = 0; i < 3; ++i)
-        PlaceByMode(s, {3, 5, 25, 1}, 10, 10, clusters, planets);
+        PlaceByMode(random, s, {3, 5, 25, 1}, 10, 10, clusters, planets);
     EXPECT_TRUE(DeleteSelectedLine(planets, 1));
-    PlaceByMode(s, {3, 5, 25, 1}, 10, 10, clusters, planets);
+    PlaceByMode(random, s, {3, 5, 25, 1}, 10, 10, clusters, planets);
     ASSERT_EQ(planets.count(), 3);
     EXPECT_EQ(ParsePlanetLine(planets.get(0)).values.number, 1);
     EXPECT_EQ(ParsePlanetLine(planets.get(1)).values.number, 3);

@@ -1,5 +1,4 @@
 #include "map/records.h"
-
 #include "text/fields.h"
 
 #include <gtest/gtest.h>

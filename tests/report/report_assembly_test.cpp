@@ -68,21 +68,19 @@ TEST(ShufflePlanetNumbers, OneDrawPerLineInListOrder) {
     EXPECT_EQ(planets, (LineList{"40 a <\\Race001\\>", "30 b", "20", "10 d"}));
 }
 
-TEST(ShufflePlanetNumbers, DrawsFromTheSharedRandomSource) {
-    const std::uint32_t saved = RandomState;
-    RandomState = 0;
+TEST(ShufflePlanetNumbers, DrawsFromTheGivenRandomSource) {
+    krt::RandomState random;
     std::vector<std::int32_t> expected;
     for (int k = 0; k < 3; ++k)
-        expected.push_back(RandomInt(1, 999999999));
-    const std::uint32_t after = RandomState;
+        expected.push_back(RandomInt(random, 1, 999999999));
+    const krt::RandomState after = random;
 
-    RandomState = 0;
+    random = {};
     LineList planets{"1 a", "2 b", "3 c"};
-    ShufflePlanetNumbers(planets);
-    EXPECT_EQ(RandomState, after);
+    ShufflePlanetNumbers(planets, random);
+    EXPECT_EQ(random, after);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(planets.get(k).substr(0, planets.get(k).find(' ')), std::to_string(expected[k]));
-    RandomState = saved;
 }
 
 TEST(RenumberPlanets, NumbersFromOne) {
@@ -239,7 +237,7 @@ TEST(AssembleReport, UnownedPlanetsAreRenumberedAndCountedButListedNowhere) {
 }
 
 TEST(AssembleReport, NothingHappensWithoutPlanetsOrRaces) {
-    const std::uint32_t saved = RandomState;
+    krt::RandomState random{4242};
     const LineList original = Norvik2Planets();
     struct Case {
         LineList planets;
@@ -249,14 +247,14 @@ TEST(AssembleReport, NothingHappensWithoutPlanetsOrRaces) {
     for (const auto& c : cases) {
         LineList planets = c.planets, memo{"memo"}, work{"work"};
         int events = 0;
-        EXPECT_FALSE(
-            AssembleReport({"g", 200, c.races, 1, 1}, planets, memo, work, [&] { ++events; }));
+        EXPECT_FALSE(AssembleReport(random, {"g", 200, c.races, 1, 1}, planets, memo, work,
+                                    [&] { ++events; }));
         EXPECT_EQ(planets, c.planets);
         EXPECT_EQ(memo, LineList{"memo"});
         EXPECT_EQ(work, LineList{"work"});
         EXPECT_EQ(events, 0);
     }
-    EXPECT_EQ(RandomState, saved);
+    EXPECT_EQ(random.value, 4242u);
 }
 
 TEST(AssembleReport, RacesFromOneThousandOnGetFourDigitNames) {
