@@ -11,7 +11,7 @@
 // image() finishes first by itself. Drawing on a surface that has no bitmap yet (before the
 // first setSize) does nothing. Needs a QGuiApplication for its font.
 
-#include "map/draw_surface.h"
+#include "view/draw_surface.h"
 
 #include <QColor>
 #include <QFont>

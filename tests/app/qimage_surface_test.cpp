@@ -1,8 +1,8 @@
 #include "app/cp1251.h"
 #include "app/qimage_surface.h"
 #include "generator/random.h"
-#include "map/map_editing.h"
-#include "map/map_view.h"
+#include "view/map_editing.h"
+#include "view/map_view.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "map/map_view.h"
+#include "view/map_view.h"
 #include "recording_surface.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // sequence the map view and the editing commands draw. Text extents are fixed: 6 pixels per
 // character, 13 pixels high.
 
-#include "map/draw_surface.h"
+#include "view/draw_surface.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 // of the command, calls DrawMap, puts the returned scale back into SE_PixYe and shows the
 // surface's picture.
 
-#include "map/draw_surface.h"
+#include "view/draw_surface.h"
 #include "text/line_list.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "map/map_view.h"
+#include "view/map_view.h"
 
 #include "map/records.h"
 #include "text/fields.h"

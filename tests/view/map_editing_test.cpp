@@ -1,6 +1,6 @@
 #include "generator/planet_kinds.h"
 #include "generator/random.h"
-#include "map/map_editing.h"
+#include "view/map_editing.h"
 #include "map/records.h"
 #include "recording_surface.h"
 

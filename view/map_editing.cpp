@@ -1,7 +1,7 @@
-#include "map/map_editing.h"
+#include "view/map_editing.h"
 
 #include "generator/planet_kinds.h"
-#include "map/map_view.h"
+#include "view/map_view.h"
 #include "map/records.h"
 #include "text/fields.h"
 

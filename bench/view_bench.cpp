@@ -1,11 +1,11 @@
 // DrawMap of a 4000 x 4000 pixel map holding 1000 clusters of 14 planets each.
 //
-//   build-release/bench/map_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
+//   build/release/bench/view_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 
 #include "app/qimage_surface.h"
 #include "bench/qt_benchmark_main.h"
 #include "generator/random.h"
-#include "map/map_view.h"
+#include "view/map_view.h"
 #include "map/records.h"
 #include "text/fields.h"
 

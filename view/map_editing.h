@@ -8,7 +8,7 @@
 // "!CL.txt" are the window's.
 
 #include "generator/random.h"
-#include "map/draw_surface.h"
+#include "view/draw_surface.h"
 #include "text/line_list.h"
 
 #include <string>

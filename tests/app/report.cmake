@@ -1,2 +1,0 @@
-krt_add_test(report_file_tests report_file_test.cpp)
-target_link_libraries(report_file_tests PRIVATE krt_reportfile)

@@ -1,2 +1,0 @@
-krt_add_test(settings_tests ini_file_test.cpp settings_test.cpp)
-target_link_libraries(settings_tests PRIVATE krt_settings)
