@@ -13,9 +13,9 @@
 #include "app/spin_edit.h"
 #include "app/text_file.h"
 #include "generator/cluster_generator.h"
-#include "report/report_assembly.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
+#include "report/report_assembly.h"
 
 #include <QAction>
 #include <QApplication>
