@@ -5,6 +5,7 @@
 #include "app/icons.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
+#include "app/palette_look.h"
 #include "app/qimage_surface.h"
 #include "app/radio_group.h"
 #include "app/report_file.h"
@@ -53,13 +54,6 @@ const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
 // How often, in milliseconds, a long command shows its lists while it runs.
 constexpr qint64 kProgressInterval = 250;
-
-void MakeNavy(QWidget* splitterHandle) {
-    QPalette navy = splitterHandle->palette();
-    navy.setColor(QPalette::Window, QColor(0, 0, 128));
-    splitterHandle->setPalette(navy);
-    splitterHandle->setAutoFillBackground(true);
-}
 
 QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
     auto* p = new QFrame(parent);
@@ -191,7 +185,7 @@ void TForm1::createControls() {
     RowSplitter->setCollapsible(1, false);
     RowSplitter->handle(1)->setObjectName(QStringLiteral("Splitter3"));
     RowSplitter->handle(2)->setObjectName(QStringLiteral("Splitter1"));
-    MakeNavy(RowSplitter->handle(2));
+    krt::KeepHandleLook(RowSplitter->handle(2));
     Panel2->installEventFilter(this);
 
     // The map column: the map panel over Panel4 with the two working areas.
@@ -272,9 +266,7 @@ void TForm1::createControls() {
                             QStringLiteral("Кол-во рас. Вычисляется по кол-ву \"Кластеры(расы)\""),
                             0, GroupBox2);
         SE_Races->setLocked(true);
-        QPalette silver = SE_Races->palette();
-        silver.setColor(QPalette::Base, QColor(192, 192, 192));
-        SE_Races->setPalette(silver);
+        krt::KeepReadOnlyLook(SE_Races);
         l13->setBuddy(SE_Races);
         g->addWidget(l9, 1, 0);
         g->addWidget(SE_SizeM, 1, 1);
@@ -342,7 +334,7 @@ void TForm1::createControls() {
     ParamSplitter->setStretchFactor(1, 1);
     ParamSplitter->setCollapsible(1, false);
     ParamSplitter->handle(1)->setObjectName(QStringLiteral("Splitter2"));
-    MakeNavy(ParamSplitter->handle(1));
+    krt::KeepHandleLook(ParamSplitter->handle(1));
     ParamSplitter->setSizes({136, 300});
     {
         auto* l = new QVBoxLayout(GroupBox4);
