@@ -864,10 +864,9 @@ void TForm1::RedrawMap() {
     const krt::DrawMapResult r = krt::DrawMap(*surface_, in, clusters_, planets_);
     if (r.scale != in.scale)
         SE_PixYe->writeValue(r.scale);
-    if (!r.drawn)
-        return;
-    Image1->imageChanged();
-    if (in.show == 1 || in.show == 3)
+    if (r.drawn)
+        Image1->imageChanged();
+    if (r.clustersWrittenBack)
         clustersEdited();
 }
 

@@ -189,6 +189,19 @@ TEST_F(MapWindow, AMapTooLargeOrOfNoSizeKeepsTheLastPicture) {
         f->SpeedButton1Click();
         EXPECT_EQ(f->Image1->image(), before) << size;
     }
+
+    // Too large to draw, the map still writes its cluster lines back: the unusable race line
+    // is emptied and so takes no race number, as at a size that can be drawn.
+    for (int size : {200, 1000000}) {
+        f->clusters().assign(LineList{"20 20 1", "  x 5 1", "40 40 1"});
+        f->refreshClusters();
+        f->SE_SizeM->writeValue(size);
+        f->SpeedButton1Click();
+        EXPECT_EQ(f->clusters(), (LineList{"20 20 1", "", "40 40 1"})) << size;
+        EXPECT_EQ(shown(f->LB_Cl, 1), "") << size;
+        f->SpeedButton4Click();
+        EXPECT_EQ(f->SE_Races->readValue(), 2) << size;
+    }
 }
 
 // ---- editing --------------------------------------------------------------------------
