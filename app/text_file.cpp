@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
