@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/cp1251.h"
 #include "app/icons.h"
+#include "app/ini_file.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
 #include "app/palette_look.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 using krt::LineList;
 using krt::LineListModel;
@@ -52,6 +54,10 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+// Asked after the second failed close in a row; OK closes without saving.
+const QString kCloseWithoutSaving =
+    QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
+                   "программу без сохранения ?");
 // How often, in milliseconds, a long command shows its lists while it runs.
 constexpr qint64 kProgressInterval = 250;
 
@@ -683,7 +689,7 @@ bool TForm1::loadList(const QString& bareName, LineList& into, ListState& state)
 std::optional<QString> TForm1::saveList(const QString& bareName, const LineList& list,
                                         ListState state) {
     const QString path = filePath(bareName);
-    if (state != ListState::Read && QFileInfo::exists(path))
+    if (state != ListState::Read && krt::PathEntryExists(path))
         return std::nullopt; // never read: its content is kept
     return krt::SaveLineFile(path, list);
 }
@@ -698,7 +704,7 @@ std::optional<QString> TForm1::savePlanetList() {
 
 bool TForm1::settingsWritable() const {
     // Stored values that were never loaded are not replaced by what the controls show.
-    return settingsLoaded_ || !QFileInfo::exists(filePath(kSettingsFile));
+    return settingsLoaded_ || !krt::PathEntryExists(filePath(kSettingsFile));
 }
 
 std::optional<QString> TForm1::saveSettings() {
@@ -728,6 +734,7 @@ void TForm1::Timer1Timer() {
         return;
     StartupPending = false;
     BusyScope busy(*this);
+    removeSaveLeftovers();
 
     // A file that exists but cannot be read is reported here with the plain error text; it is
     // then kept as it is: no later save writes over it (see saveList and the settings guard).
@@ -797,28 +804,35 @@ void TForm1::FitMapLayout() {
     processEvents();
 }
 
+void TForm1::removeSaveLeftovers() {
+    // The report's name follows the game name of the last run, as its leftover would.
+    const std::string game =
+        krt::ReadIniString(filePath(kSettingsFile), "COMMON", "GameName", krt::Settings{}.gameName);
+    const QString report = QFileInfo(krt::ReportFilePath(AppFolder, game)).fileName();
+    krt::RemoveSaveLeftovers(AppFolder, {kClusterFile, kPlanetFile, kSettingsFile, report},
+                             ::geteuid());
+}
+
 bool TForm1::FormCloseQuery() {
     if (busy()) {
         closePending_ = true;
         return false;
     }
-    if (auto e = saveClusterList()) {
-        showError(*e);
+    std::optional<QString> e = saveClusterList();
+    if (!e)
+        e = savePlanetList();
+    if (!e)
+        e = writeAboutSection();
+    if (!e)
+        e = saveSettings();
+    if (!e)
+        return true;
+    showError(*e);
+    // A folder that can never be written must not keep the user in: from the second failed
+    // close in a row on, the user may leave without saving.
+    if (++failedCloses_ < 2)
         return false;
-    }
-    if (auto e = savePlanetList()) {
-        showError(*e);
-        return false;
-    }
-    if (auto e = writeAboutSection()) {
-        showError(*e);
-        return false;
-    }
-    if (auto e = saveSettings()) {
-        showError(*e);
-        return false;
-    }
-    return true;
+    return dialogs_.question(this, kCloseWithoutSaving);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -856,10 +870,9 @@ void TForm1::RedrawMap() {
     const krt::DrawMapResult r = krt::DrawMap(*surface_, in, clusters_, planets_);
     if (r.scale != in.scale)
         SE_PixYe->writeValue(r.scale);
-    if (!r.drawn)
-        return;
-    Image1->imageChanged();
-    if (in.show == 1 || in.show == 3)
+    if (r.drawn)
+        Image1->imageChanged();
+    if (r.clustersWrittenBack)
         clustersEdited();
 }
 
@@ -890,6 +903,7 @@ void TForm1::SpeedButton3Click() {
             return;
         }
     }
+    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
 }
 
 void TForm1::SpeedButton4Click() {

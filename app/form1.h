@@ -198,8 +198,9 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void Timer1Timer();
     void FitMapLayout();
-    /// Returns whether the window may close: false when a write failed (the error box has
-    /// been shown) or while a long command runs.
+    /// Returns whether the window may close: false while a long command runs, and when a write
+    /// failed (the error box has been shown); from the second failed close in a row on, the
+    /// user is asked whether to close without saving, and OK lets the window close.
     bool FormCloseQuery();
     void Panel2Resize();
 
@@ -242,6 +243,8 @@ class TForm1 : public QMainWindow {
     bool settingsWritable() const;
     std::optional<QString> saveSettings();
     std::optional<QString> writeAboutSection();
+    /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
+    void removeSaveLeftovers();
     void endBusy();
     /// Shows the list anew after lines were added, keeping the selected line selected.
     void reloadKeepingSelection(QListView* view, krt::LineListModel& model);
@@ -267,4 +270,6 @@ class TForm1 : public QMainWindow {
     bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
+    /// Failed closes in a row; a Save command that writes every file ends the row.
+    int failedCloses_ = 0;
 };

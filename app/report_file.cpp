@@ -14,7 +14,9 @@ ReportSave SaveReportFile(const QString& appFolder, const std::string& gameName,
                           const LineList& memo) {
     ReportSave save;
     save.path = ReportFilePath(appFolder, gameName);
-    save.error = WriteWholeFile(save.path, LinesToBytes(memo));
+    // A symbolic link of the report's name is never written through: it may point anywhere.
+    save.error =
+        WriteWholeFile(save.path, LinesToBytes(memo), "Cannot create file", LinkRule::Refuse);
     return save;
 }
 

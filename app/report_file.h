@@ -24,7 +24,9 @@ struct ReportSave {
 QString ReportFilePath(const QString& appFolder, const std::string& gameName);
 
 /// Replaces the report file whole and atomically with the memo's lines (Windows-1251 bytes,
-/// CR LF after every line). The name on disk is in the file system's encoding.
+/// CR LF after every line). The name on disk is in the file system's encoding. Only a regular
+/// file of that name is replaced; a symbolic link, folder, pipe, socket or device there gives
+/// the error and stays as it is.
 ReportSave SaveReportFile(const QString& appFolder, const std::string& gameName,
                           const LineList& memo);
 

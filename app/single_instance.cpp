@@ -3,19 +3,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstddef>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace krt {
 
 namespace {
-
-// Room for the name in an abstract address: sun_path less its leading NUL.
-constexpr std::size_t kMaxKeyLength = sizeof(sockaddr_un::sun_path) - 1;
 
 std::string Fnv1a64Hex(const std::string& text) {
     std::uint64_t h = 14695981039346656037ull;
@@ -28,51 +26,89 @@ std::string Fnv1a64Hex(const std::string& text) {
     return buf;
 }
 
+// A folder (not a link to one) of `uid` that nobody else may enter or write into.
+bool IsPrivateFolder(const std::string& path, uid_t uid, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+           (st.st_mode & 077) == 0;
+}
+
+struct flock WholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
 } // namespace
 
-std::string InstanceMarkerKey(const QString& programFileName, uid_t uid) {
+std::string InstanceMarkerName(const QString& programFileName) {
     // The extension goes as the program's own file name ("wKRT.exe" gives "wKRT").
     QString name = QFileInfo(programFileName).fileName();
     int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
-    std::string key = "krt-instance-uid" + std::to_string(uid) + "/" + name.toStdString();
-    if (key.size() > kMaxKeyLength) {
-        std::string hash = Fnv1a64Hex(key);
-        key = key.substr(0, kMaxKeyLength - hash.size() - 1) + "#" + hash;
+    const std::string stem = QFile::encodeName(name).toStdString();
+    std::string marker = "krt-instance-" + stem + ".lock";
+    if (marker.size() > NAME_MAX) {
+        const std::string hash = Fnv1a64Hex(marker);
+        marker = marker.substr(0, NAME_MAX - hash.size() - 6) + "#" + hash + ".lock";
     }
-    return key;
+    return marker;
 }
 
-MarkerClaim ClaimInstanceMarker(const std::string& key) {
-    if (key.empty() || key.size() > kMaxKeyLength)
+std::string InstanceMarkerFolder(const char* xdgRuntimeDir, uid_t uid,
+                                 const std::string& tempFolder) {
+    struct stat st {};
+    if (xdgRuntimeDir && xdgRuntimeDir[0] == '/' && IsPrivateFolder(xdgRuntimeDir, uid, st))
+        return xdgRuntimeDir;
+    const std::string own = tempFolder + "/wKRT-" + std::to_string(uid);
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(own.c_str(), 0700) != 0)
+        return {};
+    return IsPrivateFolder(own, uid, st) ? own : std::string();
+}
+
+std::string InstanceMarkerPath(const QString& programFileName) {
+    const std::string folder = InstanceMarkerFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
+    if (folder.empty())
+        return {};
+    return folder + "/" + InstanceMarkerName(programFileName);
+}
+
+MarkerClaim ClaimInstanceMarker(const std::string& markerPath) {
+    if (markerPath.empty())
         return MarkerClaim::Failed;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::open(markerPath.c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0)
         return MarkerClaim::Failed;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, key.data(), key.size());
-    auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
-        int err = errno;
+    // Only a regular file of the user's own is a marker: nobody else can hold or remove it.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         ::close(fd);
-        return err == EADDRINUSE ? MarkerClaim::AlreadyExists : MarkerClaim::Failed;
+        return MarkerClaim::Failed;
     }
-    // fd stays open: the marker must live exactly as long as this process.
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return (err == EAGAIN || err == EACCES) ? MarkerClaim::AlreadyExists : MarkerClaim::Failed;
+    }
+    // fd stays open: the lock must live exactly as long as this process.
     return MarkerClaim::Created;
 }
 
-bool InstanceMarkerHeld(const std::string& key) {
-    QFile table(QStringLiteral("/proc/net/unix"));
-    if (!table.open(QIODevice::ReadOnly))
+bool InstanceMarkerHeld(const std::string& markerPath) {
+    const int fd = ::open(markerPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    const QByteArray wanted = QByteArray(" @") + QByteArray::fromStdString(key);
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        if (line.endsWith(wanted))
-            return true;
-    }
-    return false;
+    struct flock probe = WholeFile(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 QString MarkerFailedMessage() {
@@ -86,7 +122,7 @@ QString AlreadyRunningMessage(const QString& programFileName) {
 
 bool CheckSingleInstance(bool showMessages, const QString& programPath,
                          const std::function<void(const QString&)>& show) {
-    switch (ClaimInstanceMarker(InstanceMarkerKey(programPath, ::getuid()))) {
+    switch (ClaimInstanceMarker(InstanceMarkerPath(programPath))) {
     case MarkerClaim::Created:
         return true;
     case MarkerClaim::AlreadyExists:

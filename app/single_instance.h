@@ -2,11 +2,12 @@
 
 // The single-instance guard: one copy of a program file name runs at a time per user.
 //
-// The marker is a Linux abstract-namespace socket bound to a name made from the program's file
-// name without its extension and the user id. Binding is one atomic create-or-fail step of the
-// kernel, the name lives only as long as the socket, and the kernel closes the socket when the
-// process ends in any way (SIGKILL included), so no file is ever left on disk. Scoping the name
-// to the user keeps another user's copy from refusing ours.
+// The marker is a lock on a file "krt-instance-<program name without extension>.lock" in a
+// folder only the user can create files in: $XDG_RUNTIME_DIR (the session's own folder), or,
+// when that is not set or not private to the user, "/tmp/wKRT-<uid>" with mode 0700. Taking
+// the lock is one atomic step of the kernel, and the kernel drops it when the process ends in
+// any way (SIGKILL included), so a file left behind marks nothing. As the lock lives in the
+// file system, copies in another network namespace see it too.
 
 #include <QString>
 #include <functional>
@@ -15,26 +16,38 @@
 
 namespace krt {
 
-/// The key of the marker: "krt-instance-uid<uid>/" + programName without its last extension
-/// ("wKRT.exe" and "wKRT" both give the key of "wKRT"). A name too long for a socket address
-/// is shortened and ended with a hash of the whole name, so it stays unique and usable.
-std::string InstanceMarkerKey(const QString& programFileName, uid_t uid);
+/// The marker's file name for a program: "krt-instance-" + programName without its folder and
+/// its last extension ("wKRT.exe" and "wKRT" both give "krt-instance-wKRT.lock"). A name too
+/// long for the file system is shortened and ended with a hash of the whole name, so it stays
+/// unique and usable.
+std::string InstanceMarkerName(const QString& programFileName);
+
+/// The folder of the markers of user `uid`: `xdgRuntimeDir` when it names (absolute path, no
+/// symbolic link) a folder owned by `uid` that nobody else may enter; otherwise
+/// `tempFolder` + "/wKRT-<uid>", created with mode 0700 when missing and used only when it is a
+/// folder owned by `uid` (its mode is narrowed to 0700 when wider). Empty when neither will do.
+std::string InstanceMarkerFolder(const char* xdgRuntimeDir, uid_t uid,
+                                 const std::string& tempFolder = "/tmp");
+
+/// The marker of the running program for this process's user and environment; empty when no
+/// marker folder can be used.
+std::string InstanceMarkerPath(const QString& programFileName);
 
 enum class MarkerClaim {
     /// This process created the marker; it holds it until the process ends.
     Created,
-    /// Another process holds a marker of that key.
+    /// Another process holds the marker.
     AlreadyExists,
-    /// No marker could be created (no socket, or the system refused the name).
+    /// No marker could be created (no folder, or a file there that is not the user's own).
     Failed,
 };
 
-/// Creates the marker of `key` in one atomic step. On Created the socket stays open for the rest
-/// of the process: it is deliberately never closed.
-MarkerClaim ClaimInstanceMarker(const std::string& key);
+/// Takes the marker at `markerPath` in one atomic step. On Created the file stays open and
+/// locked for the rest of the process: it is deliberately never closed.
+MarkerClaim ClaimInstanceMarker(const std::string& markerPath);
 
-/// True when a marker of `key` is held by some process (reads /proc/net/unix; for tests).
-bool InstanceMarkerHeld(const std::string& key);
+/// True when some process holds the marker at `markerPath` (for tests; takes no lock).
+bool InstanceMarkerHeld(const std::string& markerPath);
 
 /// "Ошибка выделения памяти"
 QString MarkerFailedMessage();

@@ -1,6 +1,7 @@
 // The window's long paths through the real TForm1, offscreen: the redraw of a 4000 x 4000 map
 // with 1000 clusters and 14000 planets, Generate of 1000 race clusters with the list display,
-// Report over 140000 planets, and the start from window creation to the drawn map.
+// Report over 140000 planets, the Save command, and the start from window creation to the
+// drawn map.
 //
 //   QT_QPA_PLATFORM=offscreen build-release/bench/app_bench --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only
@@ -130,6 +131,21 @@ void BM_WindowReport(benchmark::State& state) {
     state.counters["planets"] = w.form->planets().count();
 }
 BENCHMARK(BM_WindowReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Save command: both lists (1000 clusters, 14000 planets) and the thirteen settings, each
+// file flushed to the disk before it replaces the old one. Run it with TMPDIR on the disk the
+// program lives on: a tmpfs has nothing to flush.
+void BM_SaveCommand(benchmark::State& state) {
+    Window w;
+    w.form->clusters() = Clusters(1000, false);
+    w.form->planets() = Planets(w.form->clusters());
+    for (auto _ : state)
+        w.form->SpeedButton3Click();
+    if (!w.dialogs.errors.empty())
+        state.SkipWithError("the files could not be saved");
+    state.counters["files"] = 15;
+}
+BENCHMARK(BM_SaveCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A folder as a run leaves it: 1000 clusters, their 14000 planets, the map's settings.
 struct StoredGame {

@@ -171,7 +171,8 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     const InhabitedValues dw = InhabitedProfile(PlanetKind::DW);
     const double p = in.hw * hw.population + in.dw * dw.population;
     const double i = in.hw * hw.industry + in.dw * dw.industry;
-    const std::int32_t count = in.hw + in.dw;
+    // In 64 bits: two counts near the 32-bit limit must not add up to a negative count.
+    const std::int64_t count = std::int64_t{in.hw} + in.dw;
     work.clear();
     for (std::int32_t r = 1; r <= in.raceCount; ++r) {
         std::string name = RaceName(r);

@@ -113,7 +113,7 @@ void WriteReportHeader(LineList& list, std::string_view gameName, std::int32_t t
 }
 
 std::string BuildStatusLine(std::string_view name, double d, double w, double s, double c, double p,
-                            double i, std::int32_t planetCount, double m, std::string_view t) {
+                            double i, std::int64_t planetCount, double m, std::string_view t) {
     std::string out = TrimBlanks(name);
     for (double v : {d, w, s, c, p, i}) {
         out += ' ';

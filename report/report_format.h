@@ -18,9 +18,10 @@ void WriteReportHeader(LineList& list, std::string_view gameName, std::int32_t t
                        std::int32_t mapSize, std::int32_t playerCount, std::int32_t planetCount);
 
 /// "N D W S C P I # M V T": the race name and the T text trimmed, the reals with two decimals,
-/// V computed as Thousandth(p). An empty T keeps its separating space.
+/// V computed as Thousandth(p), the planet count in plain decimal (64 bits wide, so that the sum
+/// of two 32-bit counts is written as it is). An empty T keeps its separating space.
 std::string BuildStatusLine(std::string_view name, double d, double w, double s, double c, double p,
-                            double i, std::int32_t planetCount, double m, std::string_view t);
+                            double i, std::int64_t planetCount, double m, std::string_view t);
 
 /// What ParseStatusLine reads back from a status line.
 struct StatusReading {

@@ -37,7 +37,9 @@ void DrawGrid(DrawSurface& surface, std::int64_t w, int scale, int step) {
     }
 }
 
-void DrawClusters(DrawSurface& surface, LineList& clusters, int scale, int clusterRadius) {
+// With no surface (the bitmap was refused) only the lines are written back, exactly as a
+// drawing would leave them.
+void DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius) {
     const std::int64_t r = std::int64_t{clusterRadius} * scale;
     const int n = clusters.count();
     for (int i = 0; i < n; ++i) {
@@ -46,12 +48,12 @@ void DrawClusters(DrawSurface& surface, LineList& clusters, int scale, int clust
             const ClusterReading c = ReadClusterLine(t);
             if (!c.usable) {
                 t.clear();
-            } else {
+            } else if (surface) {
                 const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
                 const Rgb colour = c.isRace() ? Yellow : Silver;
-                surface.setPen(colour, 1);
-                EllipseBox(surface, cx - r, cy - r, cx + r, cy + r);
-                surface.text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
+                surface->setPen(colour, 1);
+                EllipseBox(*surface, cx - r, cy - r, cx + r, cy + r);
+                surface->text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
             }
         }
         if (t != clusters.get(i))
@@ -133,17 +135,24 @@ DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& c
     const int scale = EffectiveScale(in.scale);
     result.scale = scale;
 
+    const bool showClusters = in.show == 1 || in.show == 3;
     const std::int64_t w = MapPixels(in.mapSize, scale);
     if (w > MaxSurfacePixels || w * w > MaxSurfacePixels ||
-        !surface.setSize(static_cast<int>(w), static_cast<int>(w)))
+        !surface.setSize(static_cast<int>(w), static_cast<int>(w))) {
+        // Too large to draw: the pixels are refused, the cluster list is not.
+        if (showClusters)
+            DrawClusters(nullptr, clusters, scale, in.clusterRadius);
+        result.clustersWrittenBack = showClusters;
         return result;
+    }
     result.drawn = true;
     surface.fill(Black);
 
     if (in.gridStep > 0)
         DrawGrid(surface, w, scale, in.gridStep);
-    if (in.show == 1 || in.show == 3)
-        DrawClusters(surface, clusters, scale, in.clusterRadius);
+    if (showClusters)
+        DrawClusters(&surface, clusters, scale, in.clusterRadius);
+    result.clustersWrittenBack = showClusters;
     if (in.show == 2 || in.show == 3)
         DrawPlanets(surface, planets, scale);
     surface.finish();

@@ -25,8 +25,11 @@ struct MapViewInputs {
 
 struct DrawMapResult {
     /// False when nothing was drawn: a map size of 0 or less, or a bitmap too large for the
-    /// surface. The last picture then stays and the lists are untouched.
+    /// surface. The last picture then stays.
     bool drawn = false;
+    /// True when the cluster lines were written back (shows 1 and 3 with a positive map size,
+    /// whether the bitmap was drawn or refused as too large).
+    bool clustersWrittenBack = false;
     /// The scale the window is to show in SE_PixYe: a scale below 1 is corrected to 1 (the
     /// correction is made whenever the map size is positive, drawn or refused).
     int scale = 1;

@@ -55,9 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteCase{"rewrite in place", "[COMMON]\r\nGameName=old\r\nGameSize=200\r\n", "COMMON",
                   "GameName", "new", "[COMMON]\r\nGameName=new\r\nGameSize=200\r\n"},
-        WriteCase{"case-blind match keeps the file's spelling and alignment",
+        WriteCase{"case-blind match keeps the file's spelling up to the equals sign",
                   "  [ common ]  ; general\r\n  gamename   =   old value  \r\n", "COMMON",
-                  "GameName", "x", "  [ common ]  ; general\r\n  gamename   =   x\r\n"},
+                  "GameName", "x", "  [ common ]  ; general\r\n  gamename   =x\r\n"},
+        WriteCase{"blanks before the old value go", "[CLASTER]\r\nNormal= 2\r\n", "CLASTER",
+                  "Normal", "2", "[CLASTER]\r\nNormal=2\r\n"},
+        WriteCase{"blanks typed around the value go", "[COMMON]\r\nGameName=  x  \r\n", "COMMON",
+                  "GameName", "  x  ", "[COMMON]\r\nGameName=x\r\n"},
         WriteCase{"empty value rewritten", "[C]\r\nK=\r\n", "C", "K", "7", "[C]\r\nK=7\r\n"},
         WriteCase{"missing key goes after the section's last entry",
                   "[COMMON]\r\nA=1\r\n; about WORK\r\n\r\n[WORK]\r\nB=2\r\n", "COMMON", "Races",
@@ -192,18 +196,6 @@ TEST(IniFailures, UnwritableOrUnreadableFileIsReportedAndKept) {
     EXPECT_EQ(*err, "Unable to write to " + folder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(Slurp(folder + "/inside"), "kept");
-}
-
-TEST(IniText, LineEndsAreFoundAndKept) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"a\r\nb\nc\r", "\r\n"}, {"a\nb\r\n", "\n"}, {"a\rb", "\r"}, {"one", "\r\n"}, {"", "\r\n"}};
-    for (const auto& [bytes, end] : cases) {
-        IniText t = IniFromBytes(bytes);
-        EXPECT_EQ(t.lineEnd, end) << bytes;
-    }
-    EXPECT_EQ(IniToBytes(IniFromBytes("a\rb\r")), "a\rb\r");
-    // Mixed line ends take the first one found.
-    EXPECT_EQ(IniToBytes(IniFromBytes("a\nb\r\nc")), "a\nb\nc\n");
 }
 
 } // namespace

@@ -10,9 +10,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using krt::test::Slurp;
@@ -20,29 +28,93 @@ using krt::test::Spit;
 
 namespace {
 
-TEST(InstanceKey, IsTheFileNameWithoutExtensionScopedToTheUser) {
-    EXPECT_EQ(krt::InstanceMarkerKey("/opt/games/wKRT.exe", 1000), "krt-instance-uid1000/wKRT");
-    EXPECT_EQ(krt::InstanceMarkerKey("/home/gm/wKRT", 1000), "krt-instance-uid1000/wKRT");
-    EXPECT_EQ(krt::InstanceMarkerKey("/x/map.gen.bin", 0), "krt-instance-uid0/map.gen");
-    EXPECT_NE(krt::InstanceMarkerKey("/x/wKRT", 1000), krt::InstanceMarkerKey("/x/wKRT", 1001));
-    EXPECT_NE(krt::InstanceMarkerKey("/x/wKRT", 1000), krt::InstanceMarkerKey("/x/wKRT2", 1000));
+/// A folder of this user's that nobody else may enter, as a session's runtime folder is.
+class PrivateFolder {
+  public:
+    PrivateFolder() {
+        EXPECT_TRUE(dir_.isValid());
+        EXPECT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0700), 0);
+    }
+    std::string path() const { return QFile::encodeName(dir_.path()).toStdString(); }
+    QString qpath() const { return dir_.path(); }
 
-    // Names too long for a socket address stay within it and stay apart.
-    const QString base = QString(150, QLatin1Char('n'));
-    const std::string a = krt::InstanceMarkerKey("/x/" + base + "a", 1000);
-    const std::string b = krt::InstanceMarkerKey("/x/" + base + "b", 1000);
-    EXPECT_LE(a.size(), 107u);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(krt::ClaimInstanceMarker(a), krt::MarkerClaim::Created);
+  private:
+    QTemporaryDir dir_;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
 }
 
-TEST(InstanceMarker, IsCreatedOnceAndFoundAfterwards) {
-    const std::string key = "krt-instance-test/" + std::to_string(::getpid());
-    EXPECT_FALSE(krt::InstanceMarkerHeld(key));
-    EXPECT_EQ(krt::ClaimInstanceMarker(key), krt::MarkerClaim::Created);
-    EXPECT_TRUE(krt::InstanceMarkerHeld(key));
-    EXPECT_EQ(krt::ClaimInstanceMarker(key), krt::MarkerClaim::AlreadyExists);
+TEST(InstanceMarkerName, IsTheFileNameWithoutExtension) {
+    EXPECT_EQ(krt::InstanceMarkerName("/opt/games/wKRT.exe"), "krt-instance-wKRT.lock");
+    EXPECT_EQ(krt::InstanceMarkerName("/home/gm/wKRT"), "krt-instance-wKRT.lock");
+    EXPECT_EQ(krt::InstanceMarkerName("/x/map.gen.bin"), "krt-instance-map.gen.lock");
+    EXPECT_NE(krt::InstanceMarkerName("/x/wKRT"), krt::InstanceMarkerName("/x/wKRT2"));
+
+    // Names too long for the file system stay within its limit, stay apart and work.
+    const QString base = QString(300, QLatin1Char('n'));
+    const std::string a = krt::InstanceMarkerName("/x/" + base + "a");
+    const std::string b = krt::InstanceMarkerName("/x/" + base + "b");
+    EXPECT_LE(a.size(), std::size_t{NAME_MAX});
+    EXPECT_NE(a, b);
+    PrivateFolder run;
+    EXPECT_EQ(krt::ClaimInstanceMarker(run.path() + "/" + a), krt::MarkerClaim::Created);
+}
+
+TEST(InstanceMarkerFolder, TheSessionFolderWhenPrivateElseAFolderOfTheUsersOwn) {
+    const uid_t me = ::geteuid();
+    PrivateFolder base;
+    const std::string own = base.path() + "/wKRT-" + std::to_string(me);
+    const std::string run = base.path() + "/run";
+    ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+
+    EXPECT_EQ(krt::InstanceMarkerFolder(run.c_str(), me, base.path()), run);
+    // Not set, not absolute, a link, or open to others: the user's own folder is made.
+    const std::string link = base.path() + "/link";
+    ASSERT_EQ(::symlink(run.c_str(), link.c_str()), 0);
+    const std::string open = base.path() + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "run", link.c_str(),
+                            open.c_str(), "/no/such/folder"}) {
+        EXPECT_EQ(krt::InstanceMarkerFolder(xdg, me, base.path()), own) << (xdg ? xdg : "unset");
+        EXPECT_EQ(ModeOf(own), 0700u);
+    }
+    // A folder of the user's own that others could enter is closed again.
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), own);
+    EXPECT_EQ(ModeOf(own), 0700u);
+    // Anything else in its place gives no folder, so the start is refused.
+    ASSERT_EQ(::rmdir(own.c_str()), 0);
+    ASSERT_EQ(::symlink(run.c_str(), own.c_str()), 0);
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), "");
+    ASSERT_EQ(::unlink(own.c_str()), 0);
+    ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), "");
+}
+
+TEST(InstanceMarker, IsTakenOnceAndOnlyAsARegularFileOfTheUser) {
+    PrivateFolder run;
+    const std::string marker = run.path() + "/krt-instance-test.lock";
+    EXPECT_FALSE(krt::InstanceMarkerHeld(marker));
+    EXPECT_EQ(krt::ClaimInstanceMarker(marker), krt::MarkerClaim::Created);
+    EXPECT_TRUE(krt::InstanceMarkerHeld(marker));
+    EXPECT_EQ(krt::ClaimInstanceMarker(marker), krt::MarkerClaim::AlreadyExists);
+    EXPECT_TRUE(krt::InstanceMarkerHeld(marker)) << "looking takes no lock";
+
     EXPECT_EQ(krt::ClaimInstanceMarker(""), krt::MarkerClaim::Failed);
+    // A link or a pipe in the marker's place is refused, and the pipe does not block.
+    const std::string target = run.path() + "/elsewhere";
+    const std::string link = run.path() + "/krt-instance-link.lock";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(krt::ClaimInstanceMarker(link), krt::MarkerClaim::Failed);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
+    const std::string pipe = run.path() + "/krt-instance-pipe.lock";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(krt::ClaimInstanceMarker(pipe), krt::MarkerClaim::Failed);
 }
 
 TEST(InstanceMarker, RefusalMessagesNameTheProgramFile) {
@@ -52,15 +124,118 @@ TEST(InstanceMarker, RefusalMessagesNameTheProgramFile) {
               "Одна копия приложения : \"wKRT\" - уже работает");
     EXPECT_EQ(krt::MarkerFailedMessage(), "Ошибка выделения памяти");
 
+    PrivateFolder run;
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1), 0);
     std::vector<QString> shown;
     auto show = [&](const QString& text) { shown.push_back(text); };
-    const QString program = "/tmp/krt-guard-" + QString::number(::getpid()) + ".exe";
+    const QString program = "/opt/krt-guard.exe";
     EXPECT_TRUE(krt::CheckSingleInstance(true, program, show));
+    EXPECT_TRUE(QFileInfo::exists(run.qpath() + "/krt-instance-krt-guard.lock"));
     EXPECT_FALSE(krt::CheckSingleInstance(false, program, show));
     EXPECT_TRUE(shown.empty()) << "the message flag clear is silent";
     EXPECT_FALSE(krt::CheckSingleInstance(true, program, show));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], krt::AlreadyRunningMessage(program));
+}
+
+// ---- other users and other network namespaces (root only) ------------------------------
+
+/// A user id that no account uses, for a child that drops to it.
+std::optional<uid_t> UnusedUid() {
+    for (uid_t uid = 61000; uid < 65000; ++uid)
+        if (!::getpwuid(uid) && !::getgrgid(uid))
+            return uid;
+    return std::nullopt;
+}
+
+/// Runs `child` in a forked process; its result (0..255) comes back as the exit status.
+/// `whileRunning` runs in this process while the child waits (its marker still held).
+template <typename Child, typename While> int InChild(Child child, While whileRunning) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const unsigned char result = static_cast<unsigned char>(child());
+        (void)!::write(ready[1], &result, 1);
+        char c;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(result);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    unsigned char result = 255;
+    (void)!::read(ready[0], &result, 1);
+    whileRunning();
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstanceMarker, AnotherUserCannotTakeOrBlockTheOwnersMarker) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a child as another user";
+    const std::optional<uid_t> other = UnusedUid();
+    if (!other)
+        GTEST_SKIP() << "no unused user id";
+    // The other user may pass through the test folder and create in "shared" (as in /tmp),
+    // but not enter the owner's runtime folder.
+    QTemporaryDir dir;
+    const std::string base = QFile::encodeName(dir.path()).toStdString();
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::string shared = base + "/shared";
+    const std::string ownerRun = base + "/owner-run";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(ownerRun.c_str(), 0700), 0);
+    const std::string name = krt::InstanceMarkerName("/opt/wKRT");
+    const std::string otherMarker = shared + "/wKRT-" + std::to_string(*other) + "/" + name;
+
+    krt::MarkerClaim ownerClaim = krt::MarkerClaim::Failed;
+    bool otherHeld = false;
+    const int childResult = InChild(
+        [&] {
+            if (::setgid(*other) != 0 || ::setuid(*other) != 0)
+                return 10;
+            // Told the owner's folder, the other user's copy passes it by for its own.
+            const std::string folder = krt::InstanceMarkerFolder(ownerRun.c_str(), *other, shared);
+            if (folder != shared + "/wKRT-" + std::to_string(*other))
+                return 11;
+            const int planted = ::open((ownerRun + "/" + name).c_str(), O_RDWR | O_CREAT, 0600);
+            if (planted >= 0)
+                return 12;
+            return krt::ClaimInstanceMarker(folder + "/" + name) == krt::MarkerClaim::Created ? 0
+                                                                                              : 13;
+        },
+        [&] {
+            otherHeld = krt::InstanceMarkerHeld(otherMarker);
+            ownerClaim = krt::ClaimInstanceMarker(ownerRun + "/" + name);
+        });
+    EXPECT_EQ(childResult, 0);
+    EXPECT_TRUE(otherHeld);
+    EXPECT_EQ(ownerClaim, krt::MarkerClaim::Created) << "the other user's copy refused the owner";
+}
+
+TEST(InstanceMarker, ACopyInAnotherNetworkNamespaceIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a new network namespace";
+    PrivateFolder run;
+    const std::string marker = run.path() + "/" + krt::InstanceMarkerName("/opt/wKRT");
+    ASSERT_EQ(krt::ClaimInstanceMarker(marker), krt::MarkerClaim::Created);
+    const int childResult = InChild(
+        [&] {
+            if (::unshare(CLONE_NEWNET) != 0)
+                return 20;
+            return static_cast<int>(krt::ClaimInstanceMarker(marker));
+        },
+        [] {});
+    if (childResult == 20)
+        GTEST_SKIP() << "no new network namespace here";
+    EXPECT_EQ(childResult, static_cast<int>(krt::MarkerClaim::AlreadyExists));
 }
 
 // ---- real processes ---------------------------------------------------------------------
@@ -94,11 +269,9 @@ std::map<QString, std::string> Snapshot(const QString& folder) {
 
 class RealStart : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnsureCoreApp();
-        if (krt::InstanceMarkerHeld(key("wKRT")))
-            GTEST_SKIP() << "a copy of wKRT already runs for this user";
-    }
+    // The copies get a runtime folder of their own, so a copy the user runs meanwhile neither
+    // refuses them nor is refused by them.
+    void SetUp() override { EnsureCoreApp(); }
     void TearDown() override {
         for (QProcess* p : started_) {
             if (p->state() != QProcess::NotRunning) {
@@ -109,7 +282,9 @@ class RealStart : public ::testing::Test {
         }
     }
 
-    static std::string key(const char* name) { return krt::InstanceMarkerKey(name, ::getuid()); }
+    std::string key(const char* name) const {
+        return run_.path() + "/" + krt::InstanceMarkerName(name);
+    }
 
     /// A folder holding `program` under `fileName`, with list and settings files of its own.
     QString folderWith(const QString& program, const QString& fileName) {
@@ -128,6 +303,7 @@ class RealStart : public ::testing::Test {
         started_.push_back(p);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", run_.qpath());
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QDir::tempPath()); // the program's folder, not the working one
         p->start(executable, {});
@@ -140,6 +316,7 @@ class RealStart : public ::testing::Test {
         EXPECT_TRUE(p->waitForFinished(10000));
     }
 
+    PrivateFolder run_;
     std::vector<std::unique_ptr<QTemporaryDir>> dirs_;
     std::vector<QProcess*> started_;
 };

@@ -8,10 +8,12 @@
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "generator/random.h"
+#include "tests/app/file_faults.h"
 #include "window_support.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -26,6 +28,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using krt::LineList;
 using krt::test::RecordingDialogs;
@@ -188,6 +191,19 @@ TEST_F(MapWindow, AMapTooLargeOrOfNoSizeKeepsTheLastPicture) {
         f->SE_SizeM->writeValue(size);
         f->SpeedButton1Click();
         EXPECT_EQ(f->Image1->image(), before) << size;
+    }
+
+    // Too large to draw, the map still writes its cluster lines back: the unusable race line
+    // is emptied and so takes no race number, as at a size that can be drawn.
+    for (int size : {200, 1000000}) {
+        f->clusters().assign(LineList{"20 20 1", "  x 5 1", "40 40 1"});
+        f->refreshClusters();
+        f->SE_SizeM->writeValue(size);
+        f->SpeedButton1Click();
+        EXPECT_EQ(f->clusters(), (LineList{"20 20 1", "", "40 40 1"})) << size;
+        EXPECT_EQ(shown(f->LB_Cl, 1), "") << size;
+        f->SpeedButton4Click();
+        EXPECT_EQ(f->SE_Races->readValue(), 2) << size;
     }
 }
 
@@ -483,25 +499,54 @@ TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
 }
 
 TEST_F(MapWindow, AReportThatCannotBeCreatedShowsTheErrorBoxAndStops) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("norvik2.rep"));
-    auto f = started();
-    f->clusters().add("100.00 100.00 1");
-    f->SpeedButton4->click();
-    dialogs.boxes.clear();
-    f->RG2->setItemIndex(1);
-    f->SpeedButton1Click();
-    const QImage before = f->Image1->image().copy();
+    // A folder of the report's name, a link of that name planted to point elsewhere, an old
+    // report on a disk that fills up: each stops the command at the save, and nothing that
+    // stands there is changed.
+    for (const char* blocker : {"folder", "link", "full disk"}) {
+        SCOPED_TRACE(blocker);
+        QTemporaryDir here, elsewhere;
+        folder = here.path() + QLatin1Char('/');
+        const QString report = path("norvik2.rep");
+        const QString outside = elsewhere.filePath("passwd");
+        krt::test::Spit(outside, "root:x:0:0\n");
+        const std::string what = blocker;
+        if (what == "folder")
+            ASSERT_TRUE(QDir(here.path()).mkdir("norvik2.rep"));
+        else if (what == "link")
+            ASSERT_TRUE(QFile::link(outside, report));
+        else
+            krt::test::Spit(report, "the last report\r\n");
+        dialogs.boxes.clear();
+        auto f = started();
+        f->clusters().add("100.00 100.00 1");
+        f->SpeedButton4->click();
+        dialogs.boxes.clear();
+        f->RG2->setItemIndex(1);
+        f->SpeedButton1Click();
+        const QImage before = f->Image1->image().copy();
 
-    f->SpeedButton5->click();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, "error");
-    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file " + path("norvik2.rep") + ".");
-    EXPECT_EQ(f->RG2->itemIndex(), 1) << "no view switch";
-    EXPECT_EQ(f->Image1->image(), before) << "no redraw";
-    // The steps before the save keep their effect.
-    EXPECT_EQ(f->planets().get(0).rfind("1 ", 0), 0u);
-    EXPECT_EQ(f->memo().get(0), "Vantor PLUS norvik2 FULL Report Turn 0 ");
-    EXPECT_FALSE(f->busy());
+        krt::test::DiskFull full(krt::test::FullAt::Flush);
+        std::optional<krt::ScopedWriteCalls> seam;
+        if (what == "full disk")
+            seam.emplace(full);
+        f->SpeedButton5->click();
+        seam.reset();
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, "error");
+        EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file " + report + ".");
+        EXPECT_EQ(f->RG2->itemIndex(), 1) << "no view switch";
+        EXPECT_EQ(f->Image1->image(), before) << "no redraw";
+        // The steps before the save keep their effect.
+        EXPECT_EQ(f->planets().get(0).rfind("1 ", 0), 0u);
+        EXPECT_EQ(f->memo().get(0), "Vantor PLUS norvik2 FULL Report Turn 0 ");
+        EXPECT_FALSE(f->busy());
+        EXPECT_EQ(Slurp(outside), "root:x:0:0\n");
+        EXPECT_EQ(QFileInfo(report).isSymLink(), what == "link");
+        if (what == "full disk") {
+            EXPECT_GT(full.faults, 0);
+            EXPECT_EQ(Slurp(report), "the last report\r\n");
+        }
+    }
 }
 
 // ---- the road of one game -------------------------------------------------------------

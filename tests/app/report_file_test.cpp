@@ -78,6 +78,23 @@ TEST(SaveReportFile, NamesTooLongForTheFileSystemGiveTheCreateError) {
     EXPECT_TRUE(FilesIn(folder).isEmpty());
 }
 
+TEST(SaveReportFile, AnExistingReportWithTheLongestNameIsReplaced) {
+    // 251 + ".rep" = 255 bytes, the most a name may hold; 125 Cyrillic letters and "x" take 251
+    // bytes in UTF-8 too.
+    const std::string games[] = {std::string(251, 'a'), std::string(125, '\xE0') + "x"};
+    for (const auto& game : games) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        const QString path = ReportFilePath(folder, game);
+        ASSERT_EQ(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
+        krt::test::Spit(path, "old report\r\n");
+        ReportSave save = SaveReportFile(folder, game, LineList{"new"});
+        EXPECT_FALSE(save.error);
+        EXPECT_EQ(Slurp(path), "new\r\n");
+        EXPECT_EQ(FilesIn(folder).size(), 1);
+    }
+}
+
 TEST(SaveReportFile, UncreatableFileGivesTheCreateError) {
     QTemporaryDir dir;
     // A regular file standing where the folder should be, and a folder standing where the

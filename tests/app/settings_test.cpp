@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "tests/app/file_bytes.h"
+#include "tests/app/file_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,24 @@ TEST(Settings, AWriteErrorStopsTheSequenceAndNamesTheFile) {
     ASSERT_TRUE(err);
     EXPECT_EQ(*err, "Unable to write to " + unreadable);
     EXPECT_TRUE(QDir(unreadable).exists());
+}
+
+TEST(Settings, AFullDiskStopsTheSequenceAndKeepsTheOldFile) {
+    using krt::test::FullAt;
+    for (FullAt at : {FullAt::FirstByte, FullAt::Middle, FullAt::Flush}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wKRT.ini");
+        const std::string old = Parameters + "; " + std::string(5000, 'c') + "\r\n";
+        Spit(path, old);
+        krt::test::DiskFull full(at);
+        ScopedWriteCalls seam(full);
+        for (auto err : {SaveSettings(path, Settings{}), WriteAboutSection(path)}) {
+            ASSERT_TRUE(err) << krt::test::FullAtName(at);
+            EXPECT_EQ(*err, "Unable to write to " + path);
+        }
+        EXPECT_EQ(Slurp(path), old) << krt::test::FullAtName(at);
+        EXPECT_EQ(krt::test::NamesIn(dir.path()), QStringList{"wKRT.ini"});
+    }
 }
 
 } // namespace

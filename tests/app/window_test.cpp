@@ -6,6 +6,7 @@
 #include "app/line_list_model.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "tests/app/file_faults.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -30,6 +31,9 @@
 
 using krt::LineList;
 using krt::SpinEdit;
+using krt::test::DiskFull;
+using krt::test::FullAt;
+using krt::test::NamesIn;
 using krt::test::RecordingDialogs;
 using krt::test::Slurp;
 using krt::test::Spit;
@@ -314,7 +318,7 @@ TEST_F(Window, StoredValuesAreBroughtIntoTheirRangesAndNamesTrimmed) {
     const Case cases[] = {
         {"[WORK]\r\nPixPerYe=0\r\n", 1, "norvik2", "PixPerYe=1"},
         {"[WORK]\r\nPixPerYe=25\r\n", 20, "norvik2", "PixPerYe=20"},
-        {"[COMMON]\r\nGameName=  Big game  \r\n", 2, "Big game", "Big game"},
+        {"[COMMON]\r\nGameName=  Big game  \r\n", 2, "Big game", "GameName=Big game"},
         {"[COMMON]\r\nGameName=\r\n", 2, "", "GameName="},
     };
     for (const Case& c : cases) {
@@ -326,7 +330,7 @@ TEST_F(Window, StoredValuesAreBroughtIntoTheirRangesAndNamesTrimmed) {
         EXPECT_EQ(f->Edit1->text(), QString::fromUtf8(c.gameName));
         f->SpeedButton3Click();
         EXPECT_TRUE(dialogs.boxes.empty());
-        // Blanks stored in front of a value stay where they are; the value is read trimmed.
+        // The value is read trimmed and written back trimmed, right after the "=".
         EXPECT_NE(Slurp(path("wKRT.ini")).find(std::string(c.written) + "\r\n"), std::string::npos)
             << Slurp(path("wKRT.ini"));
     }
@@ -424,6 +428,192 @@ TEST_F(Window, AFailingFolderGivesTheErrorBoxAndKeepsTheWindowOpen) {
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(Slurp(path("!CL.txt")), "5 5 1\r\n");
     EXPECT_EQ(sections(), (Sections{"[ABOUT]", "[COMMON]", "[CLASTER]", "[WORK]"}));
+}
+
+const QString kCloseWithoutSaving =
+    QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
+                   "программу без сохранения ?");
+
+TEST_F(Window, AFullDiskNeverCutsAFileAndEveryFailureIsTold) {
+    std::string clusters;
+    for (int i = 0; i < 600; ++i)
+        clusters += "120.25 80.50 1\r\n";
+    const std::string planets = "1 2.00 3.00 Alpha\r\n";
+    const std::string ini = "[COMMON]\r\nGameSize=300\r\n";
+    for (FullAt at : {FullAt::FirstByte, FullAt::Middle, FullAt::Flush}) {
+        SCOPED_TRACE(krt::test::FullAtName(at));
+        Spit(path("!CL.txt"), clusters);
+        Spit(path("!PL.txt"), planets);
+        Spit(path("wKRT.ini"), ini);
+        dialogs.boxes.clear();
+        auto f = started();
+        f->clusters().add("5 5 1");
+        DiskFull full(at);
+        krt::ScopedWriteCalls seam(full);
+
+        f->SpeedButton3Click();
+        ASSERT_EQ(dialogs.errors().size(), 1u);
+        EXPECT_EQ(dialogs.errors()[0], "Cannot create file " + folder + "!CL.txt.");
+        EXPECT_FALSE(f->FormCloseQuery());
+        EXPECT_EQ(dialogs.errors().size(), 2u);
+        EXPECT_EQ(Slurp(path("!CL.txt")), clusters);
+        EXPECT_EQ(Slurp(path("!PL.txt")), planets);
+        EXPECT_EQ(Slurp(path("wKRT.ini")), ini);
+        EXPECT_EQ(NamesIn(folder), (QStringList{"!CL.txt", "!PL.txt", "wKRT.ini"}));
+        EXPECT_EQ(f->clusters().count(), 601) << "the window keeps its data";
+    }
+}
+
+TEST_F(Window, AFolderThatCanNeverBeWrittenCanStillBeLeftWithoutSaving) {
+    Spit(path("!CL.txt"), "1 1 1\r\n");
+    auto f = started();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->clusters().add("5 5 1");
+    DiskFull full(FullAt::FirstByte);
+    auto seam = std::make_unique<krt::ScopedWriteCalls>(full);
+    auto kinds = [&] {
+        std::vector<std::string> out;
+        for (const auto& b : dialogs.boxes)
+            out.push_back(b.kind);
+        return out;
+    };
+    using Kinds = std::vector<std::string>;
+
+    // The first failure keeps the window open and asks nothing.
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(kinds(), (Kinds{"error"}));
+    // From the second failed close in a row on, the error box is followed by the question;
+    // Cancel keeps the window and its data.
+    dialogs.answer = false;
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(kinds(), (Kinds{"error", "error", "question"}));
+    EXPECT_EQ(dialogs.boxes[2].text, kCloseWithoutSaving);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->clusters(), (LineList{"1 1 1", "5 5 1"}));
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(kinds().size(), 5u);
+
+    // A Save that works again ends the row: the next failed close is a first one.
+    seam.reset();
+    f->SpeedButton3Click();
+    seam = std::make_unique<krt::ScopedWriteCalls>(full);
+    dialogs.boxes.clear();
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(kinds(), (Kinds{"error"}));
+
+    // OK closes without saving: the files stay as the last good save left them.
+    dialogs.answer = true;
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(kinds(), (Kinds{"error", "error", "question"}));
+    EXPECT_EQ(Slurp(path("!CL.txt")), "1 1 1\r\n5 5 1\r\n");
+}
+
+TEST_F(Window, OnAReadOnlyFileSystemTheWindowCanBeLeftAndNoFileChanges) {
+    krt::test::SmallTmpfs fs(256 * 1024);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.reason;
+    folder = fs.folder();
+    Spit(path("!CL.txt"), "1 1 1\r\n");
+    Spit(path("wKRT.ini"), "[WORK]\r\nPixPerYe=7\r\n");
+    ASSERT_TRUE(fs.makeReadOnly());
+    auto f = started();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->close());
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file " + folder + "!CL.txt.");
+    EXPECT_EQ(dialogs.boxes[2].text, kCloseWithoutSaving);
+    EXPECT_EQ(Slurp(path("!CL.txt")), "1 1 1\r\n");
+    EXPECT_EQ(Slurp(path("wKRT.ini")), "[WORK]\r\nPixPerYe=7\r\n");
+}
+
+TEST_F(Window, AFullFileSystemGivesTheBoxesOfEveryFileAndKeepsThem) {
+    krt::test::SmallTmpfs fs(64 * 1024);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.reason;
+    folder = fs.folder();
+    std::string clusters;
+    for (int i = 0; i < 600; ++i)
+        clusters += "120.25 80.50 1\r\n";
+    // Three pages of clusters, four of settings (a long comment of the game master's).
+    const std::string ini = "[WORK]\r\nPixPerYe=7\r\n; " + std::string(13000, 'c') + "\r\n";
+    Spit(path("!CL.txt"), clusters);
+    Spit(path("wKRT.ini"), ini);
+    auto f = started();
+    f->clusters().add("5 5 1");
+    // One page free: too little for the new cluster list.
+    ASSERT_TRUE(fs.leaveFree(4096));
+    f->SpeedButton3Click();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], "Cannot create file " + folder + "!CL.txt.");
+    EXPECT_EQ(Slurp(path("!CL.txt")), clusters);
+    // A short cluster list fits and frees the old one's pages; the planet list fits too, and
+    // the settings then find no room for their new copy.
+    f->clusters().assign(LineList{"5 5 1"});
+    f->planets().add("1 2.00 3.00 Alpha");
+    f->SpeedButton3Click();
+    ASSERT_EQ(dialogs.errors().size(), 2u);
+    EXPECT_EQ(dialogs.errors()[1], "Unable to write to " + folder + "wKRT.ini.");
+    EXPECT_EQ(Slurp(path("!CL.txt")), "5 5 1\r\n");
+    EXPECT_EQ(Slurp(path("!PL.txt")), "1 2.00 3.00 Alpha\r\n");
+    EXPECT_EQ(Slurp(path("wKRT.ini")), ini);
+    EXPECT_FALSE(NamesIn(folder).join(' ').contains(".wKRT-"));
+}
+
+TEST_F(Window, OnlyRegularFilesAreReadOrReplaced) {
+    struct Case {
+        const char* file;
+        const char* kind; // "pipe", "dangling link" or "link out"
+    };
+    const Case cases[] = {{"!PL.txt", "pipe"},
+                          {"!CL.txt", "dangling link"},
+                          {"!PL.txt", "link out"},
+                          {"wKRT.ini", "pipe"},
+                          {"wKRT.ini", "dangling link"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+        QTemporaryDir here, elsewhere;
+        folder = here.path() + "/";
+        const QString entry = path(c.file);
+        const QString outside = elsewhere.filePath("outside.txt");
+        Spit(outside, "outside\r\n");
+        const std::string kind = c.kind;
+        if (kind == "pipe")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(kind == "link out" ? outside : folder + "gone", entry));
+        dialogs.boxes.clear();
+
+        krt::test::BlockGuard guard(20); // a pipe opened for reading would wait forever
+        auto f = started();
+        ASSERT_EQ(dialogs.errors().size(), 1u) << "told once, at start-up";
+        EXPECT_EQ(dialogs.errors()[0], "Cannot open file " + entry + ".");
+        f->clusters().add("5 5 1");
+        f->SpeedButton3Click();
+        EXPECT_TRUE(f->FormCloseQuery()) << "the close is not refused";
+        EXPECT_EQ(dialogs.errors().size(), 1u);
+        const QFileInfo info(entry);
+        EXPECT_EQ(info.isSymLink(), kind != "pipe") << "left as it was";
+        EXPECT_EQ(Slurp(outside), "outside\r\n");
+    }
+}
+
+TEST_F(Window, TheStartUpRemovesWhatInterruptedSavesLeft) {
+    Spit(path("wKRT.ini"), "[COMMON]\r\nGameName=Game 1\r\n");
+    const QStringList leftovers = {".wKRT-abc123.tmp", "!PL.txt.AbCdEf", "wKRT.ini.QwErTy",
+                                   "Game_1.rep.hJkLmN"};
+    const QStringList kept = {"!PL.txt.backup", "norvik2.rep.hJkLmN", "notes.txt.AbCdEf"};
+    for (const QString& name : leftovers + kept)
+        Spit(folder + name, "x");
+    auto f = started();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    QStringList want = kept + QStringList{"wKRT.ini"};
+    want.sort();
+    EXPECT_EQ(NamesIn(folder), want);
 }
 
 TEST_F(Window, AListFileThatCannotBeReadIsNeverWrittenOver) {

@@ -214,6 +214,12 @@ TEST(AssembleReport, StatusLinesFollowTheCountsNotThePlanets) {
     // Race002 owns no planet: its status line stands, its table is missing.
     EXPECT_EQ(memo.get(12), "Race001 Planets");
     EXPECT_EQ(std::count(memo.lines().begin(), memo.lines().end(), "Race002 Planets"), 0);
+
+    // Counts whose sum leaves 32 bits are written as they add up, never negative.
+    planets = Norvik2Planets();
+    ScriptedDraw more{{4, 3, 2, 1}};
+    ASSERT_TRUE(AssembleReport({"g", 200, 1, 2147483647, 1}, planets, memo, work, {}, more.fn()));
+    EXPECT_EQ(FieldText(TabSpaceDelimiters, memo.get(9), 8).text, "2147483648");
 }
 
 TEST(AssembleReport, UnownedPlanetsAreRenumberedAndCountedButListedNowhere) {

@@ -121,14 +121,23 @@ TEST(DrawMap, TooLargeABitmapIsRefusedQuietly) {
         EXPECT_TRUE(DrawMap(s, Inputs(8192, 1, 0), clusters, planets).drawn);
         EXPECT_EQ(s.calls[0], "size 8192x8192");
     }
+    // The pixels are refused, the cluster list's write-back is not: an unusable line is
+    // emptied as a drawing would empty it, so it cannot take a race number later.
     for (auto [size, scale] : {std::pair{8193, 1}, {INT_MAX, 20}, {46341, 1}, {4097, 2}}) {
-        RecordingSurface s;
-        LineList clusters{"  12 7 1", "abc"}, planets;
-        const DrawMapResult r = DrawMap(s, Inputs(size, scale, 100, 25, 3), clusters, planets);
-        EXPECT_FALSE(r.drawn) << size;
-        EXPECT_EQ(r.scale, scale);
-        EXPECT_TRUE(s.calls.empty());
-        EXPECT_EQ(clusters, (LineList{"  12 7 1", "abc"}));
+        for (int show : {0, 1, 2, 3}) {
+            RecordingSurface s;
+            LineList clusters{"  12 7 1", "abc"}, planets;
+            const DrawMapResult r =
+                DrawMap(s, Inputs(size, scale, 100, 25, show), clusters, planets);
+            const bool writesBack = show == 1 || show == 3;
+            EXPECT_FALSE(r.drawn) << size;
+            EXPECT_EQ(r.scale, scale);
+            EXPECT_EQ(r.clustersWrittenBack, writesBack);
+            EXPECT_TRUE(s.calls.empty());
+            const LineList after =
+                writesBack ? LineList{"12 7 1", ""} : LineList{"  12 7 1", "abc"};
+            EXPECT_EQ(clusters, after) << size << " show " << show;
+        }
     }
     // A surface that refuses (e.g. out of memory) stops the drawing the same way.
     RecordingSurface s;
@@ -136,7 +145,7 @@ TEST(DrawMap, TooLargeABitmapIsRefusedQuietly) {
     LineList clusters{"  12 7 1"}, planets;
     EXPECT_FALSE(DrawMap(s, Inputs(20, 1, 5, 25, 3), clusters, planets).drawn);
     EXPECT_EQ(s.calls, (Calls{"refused 20x20"}));
-    EXPECT_EQ(clusters.get(0), "  12 7 1");
+    EXPECT_EQ(clusters.get(0), "12 7 1");
 }
 
 TEST(DrawMap, ClusterCircleAndLabel) {
