@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/cp1251.h"
+#include "app/game_files.h"
 #include "app/icons.h"
 #include "app/ini_file.h"
 #include "app/line_list_model.h"
@@ -13,10 +14,8 @@
 #include "app/settings.h"
 #include "app/spin_edit.h"
 #include "app/text_file.h"
-#include "generator/cluster_generator.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
-#include "report/report_assembly.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,9 +125,9 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     dialogFont.setPixelSize(11);
     setFont(dialogFont);
 
-    clusterModel_ = new LineListModel(clusters_, this);
-    planetModel_ = new LineListModel(planets_, this);
-    workModel_ = new LineListModel(work_, this);
+    clusterModel_ = new LineListModel(game_.clusters, this);
+    planetModel_ = new LineListModel(game_.planets, this);
+    workModel_ = new LineListModel(game_.work, this);
 
     createControls();
     surface_ = std::make_unique<krt::QImageSurface>(Image1->image());
@@ -585,11 +584,12 @@ void TForm1::clustersEdited() {
 }
 
 void TForm1::refreshMemo() {
+    const LineList& memo = game_.memo;
     std::string text;
-    for (int i = 0; i < memo_.count(); ++i) {
+    for (int i = 0; i < memo.count(); ++i) {
         if (i > 0)
             text += '\n';
-        text += memo_.get(i);
+        text += memo.get(i);
     }
     Memo1->setPlainText(krt::FromCp1251(text));
 }
@@ -614,8 +614,8 @@ void TForm1::setGameName(const std::string& name) {
     Edit1->setText(krt::FromCp1251(name));
 }
 
-krt::Settings TForm1::controlSettings() const {
-    krt::Settings s;
+krt::GameParameters TForm1::controlParameters() const {
+    krt::GameParameters s;
     s.gameName = gameName();
     s.gameSize = SE_SizeM->readValue();
     s.races = SE_Races->readValue();
@@ -629,7 +629,18 @@ krt::Settings TForm1::controlSettings() const {
     s.trash = SE_Trash->readValue();
     s.pixPerYe = SE_PixYe->readValue();
     s.gridSize = SE_SizeGrid->readValue();
+    s.show = RG2->itemIndex();
+    s.mode = RG1->itemIndex();
+    s.kindEntry = CB_What->currentIndex();
     return s;
+}
+
+krt::Settings TForm1::controlSettings() const {
+    return controlParameters();
+}
+
+void TForm1::readParameters() {
+    game_.params = controlParameters();
 }
 
 void TForm1::applySettings(const krt::Settings& s) {
@@ -674,14 +685,12 @@ void TForm1::endBusy() {
     }
 }
 
-bool TForm1::loadList(const QString& bareName, LineList& into, ListState& state) {
-    into.clear();
-    krt::ListRead r = krt::LoadLineFile(filePath(bareName));
-    if (r.status == krt::FileRead::Status::Failed) {
+bool TForm1::loadList(const QString& bareName, krt::ListFile& into, ListState& state) {
+    into = krt::ReadListFile(filePath(bareName)).file;
+    if (into.state == krt::ListFile::State::Unreadable) {
         state = ListState::Failed;
         return false;
     }
-    into = std::move(r.lines);
     state = ListState::Read;
     return true;
 }
@@ -695,11 +704,11 @@ std::optional<QString> TForm1::saveList(const QString& bareName, const LineList&
 }
 
 std::optional<QString> TForm1::saveClusterList() {
-    return saveList(kClusterFile, clusters_, clusterState_);
+    return saveList(kClusterFile, game_.clusters, clusterState_);
 }
 
 std::optional<QString> TForm1::savePlanetList() {
-    return saveList(kPlanetFile, planets_, planetState_);
+    return saveList(kPlanetFile, game_.planets, planetState_);
 }
 
 bool TForm1::settingsWritable() const {
@@ -738,24 +747,28 @@ void TForm1::Timer1Timer() {
 
     // A file that exists but cannot be read is reported here with the plain error text; it is
     // then kept as it is: no later save writes over it (see saveList and the settings guard).
-    auto restore = [&](const QString& name, LineList& list, ListState& state,
-                       LineListModel& model) {
-        const bool loaded = loadList(name, list, state);
-        model.reload();
-        if (!loaded)
-            showError(QStringLiteral("Cannot open file %1").arg(filePath(name)));
-        return loaded;
-    };
-    if (!restore(kClusterFile, clusters_, clusterState_, *clusterModel_))
-        return;
-    if (!restore(kPlanetFile, planets_, planetState_, *planetModel_))
-        return;
-
+    // The model's load stops at that file as the reading does.
+    krt::ListFile clusterFile, planetFile;
+    const bool listsRead = loadList(kClusterFile, clusterFile, clusterState_) &&
+                           loadList(kPlanetFile, planetFile, planetState_);
     // Reading the settings never fails: an unreadable file gives the defaults. It is said
     // here, and that file is then not written over either.
     const QString ini = filePath(kSettingsFile);
-    const std::optional<QString> iniError = krt::SettingsFileError(ini);
-    applySettings(krt::LoadSettings(ini));
+    const std::optional<QString> iniError =
+        listsRead ? krt::SettingsFileError(ini) : std::optional<QString>();
+    const krt::LoadStop stop =
+        game_.load(clusterFile, planetFile, listsRead ? krt::LoadSettings(ini) : krt::Settings());
+    refreshClusters();
+    if (stop == krt::LoadStop::ClusterFile) {
+        showError(QStringLiteral("Cannot open file %1").arg(filePath(kClusterFile)));
+        return;
+    }
+    refreshPlanets();
+    if (stop == krt::LoadStop::PlanetFile) {
+        showError(QStringLiteral("Cannot open file %1").arg(filePath(kPlanetFile)));
+        return;
+    }
+    applySettings(game_.params);
     settingsLoaded_ = !iniError;
     if (iniError)
         showError(*iniError);
@@ -864,16 +877,19 @@ void TForm1::reloadKeepingSelection(QListView* view, LineListModel& model) {
                                                 QItemSelectionModel::ClearAndSelect);
 }
 
-void TForm1::RedrawMap() {
-    const krt::MapViewInputs in{SE_SizeM->readValue(), SE_PixYe->readValue(),
-                                SE_SizeGrid->readValue(), SE_SizeC->readValue(), RG2->itemIndex()};
-    const krt::DrawMapResult r = krt::DrawMap(*surface_, in, clusters_, planets_);
-    if (r.scale != in.scale)
-        SE_PixYe->writeValue(r.scale);
-    if (r.drawn)
+void TForm1::showRedraw(const krt::Redrawn& redrawn) {
+    if (SE_PixYe->readValue() != game_.params.pixPerYe)
+        SE_PixYe->writeValue(game_.params.pixPerYe);
+    if (redrawn.drawn)
         Image1->imageChanged();
-    if (r.clustersWrittenBack)
+    // A map too large to draw still writes its cluster lines back.
+    if (redrawn.clustersChanged)
         clustersEdited();
+}
+
+void TForm1::RedrawMap() {
+    readParameters();
+    showRedraw(game_.redraw(*surface_));
 }
 
 void TForm1::SpeedButton1Click() {
@@ -887,11 +903,11 @@ void TForm1::SpeedButton2Click() {
         return;
     if (!dialogs_.question(this, QStringLiteral("Новая карта. Вы уверены ?")))
         return;
-    clusters_.clear();
-    planets_.clear();
+    readParameters();
+    const krt::Redrawn redrawn = game_.newMap(*surface_);
     refreshClusters();
     refreshPlanets();
-    RedrawMap();
+    showRedraw(redrawn);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -914,24 +930,20 @@ void TForm1::SpeedButton4Click() {
                                                 "Продолжим ?")))
         return;
     BusyScope busy(*this);
-    SE_Races->writeValue(0);
-    krt::GenerateParams p;
-    p.hw = SE_HW->readValue();
-    p.dw = SE_DW->readValue();
-    p.super_ = SE_Super->readValue();
-    p.big = SE_Big->readValue();
-    p.normal = SE_Normal->readValue();
-    p.rich = SE_Rich->readValue();
-    p.trash = SE_Trash->readValue();
-    p.radius = SE_SizeC->readValue();
+    readParameters();
     // While the run lets the window paint, the planet list and the memo are shown anew a few
     // times a second, not after every cluster: laying out the memo's text for each of a
-    // thousand clusters would cost more than generating them.
-    planets_.clear();
-    refreshPlanets();
+    // thousand clusters would cost more than generating them. The first pause shows the race
+    // count the run started with (0) and the planet list as far as it has come.
+    bool shownStart = false;
     QElapsedTimer sinceShown;
     sinceShown.start();
-    const int races = krt::GeneratePlanets(random_, clusters_, p, planets_, memo_, [&] {
+    const krt::Generated generated = game_.generate(*surface_, [&] {
+        if (!shownStart) {
+            SE_Races->writeValue(game_.params.races);
+            refreshPlanets();
+            shownStart = true;
+        }
         if (sinceShown.elapsed() >= kProgressInterval) {
             refreshPlanets();
             refreshMemo();
@@ -939,36 +951,34 @@ void TForm1::SpeedButton4Click() {
         }
         processEvents();
     });
-    SE_Races->writeValue(races);
+    SE_Races->writeValue(generated.races);
     refreshPlanets();
     refreshMemo();
-    RG2->setItemIndex(3);
-    // SpeedButton1's work: its handler itself returns at once while this command runs.
-    RedrawMap();
+    RG2->setItemIndex(game_.params.show);
+    showRedraw(generated.redrawn);
 }
 
 void TForm1::SpeedButton5Click() {
     if (busy())
         return;
-    krt::ReportInputs in;
-    in.gameName = gameName();
-    in.mapSize = SE_SizeM->readValue();
-    in.raceCount = SE_Races->readValue();
-    in.hw = SE_HW->readValue();
-    in.dw = SE_DW->readValue();
+    readParameters();
     BusyScope busy(*this);
-    if (!krt::AssembleReport(random_, in, planets_, memo_, work_, [this] { processEvents(); }))
+    const krt::GameReport report = game_.report([this] { processEvents(); });
+    if (!report.assembled)
         return;
     refreshPlanets();
     refreshWork();
     refreshMemo();
-    const krt::ReportSave saved = krt::SaveReportFile(AppFolder, in.gameName, memo_);
+    const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
     if (saved.error) {
         showError(*saved.error);
         return;
     }
-    RG2->setItemIndex(2);
-    RedrawMap();
+    // The redraw reads the controls as they are now, as the refresh button would.
+    readParameters();
+    const krt::Redrawn redrawn = game_.showReportedPlanets(*surface_);
+    RG2->setItemIndex(game_.params.show);
+    showRedraw(redrawn);
     dialogs_.information(this, QStringLiteral("Ok. -> ") + saved.path);
 }
 
@@ -982,23 +992,20 @@ void TForm1::SpeedButton6Click() {
 void TForm1::Image1MouseDown(int x, int y) {
     if (busy())
         return;
-    krt::PlaceInputs in;
-    in.mode = RG1->itemIndex();
-    in.scale = SE_PixYe->readValue();
-    in.clusterRadius = SE_SizeC->readValue();
-    in.kindEntry = CB_What->currentIndex();
-    const krt::Placed placed = krt::PlaceByMode(random_, *surface_, in, x, y, clusters_, planets_);
+    readParameters();
+    const krt::Placed placed = game_.place(*surface_, x, y);
 
     // Only the pixels the placing drew are painted anew.
     using krt::detail::ClampPixel;
     QRect area;
     if (placed == krt::Placed::Cluster) {
-        const std::int64_t r = std::int64_t{in.clusterRadius} * krt::EffectiveScale(in.scale);
+        const std::int64_t r =
+            std::int64_t{game_.params.clasterSize} * krt::EffectiveScale(game_.params.pixPerYe);
         area = QRect(QPoint(ClampPixel(x - r), ClampPixel(y - r)),
                      QPoint(ClampPixel(x + r), ClampPixel(y + r)))
                    .normalized();
         const krt::TextExtent label =
-            surface_->textExtent("N=" + std::to_string(clusters_.count() - 1));
+            surface_->textExtent("N=" + std::to_string(game_.clusters.count() - 1));
         area |= QRect(x, y, label.width, label.height);
         reloadKeepingSelection(LB_Cl, *clusterModel_);
     } else if (placed == krt::Placed::Planet) {
@@ -1017,10 +1024,12 @@ void TForm1::Image1MouseMove(int x, int y) {
 void TForm1::RG1Click() {
     if (busy())
         return;
-    if (!krt::ModeCoupling(RG1->itemIndex(), RG2->itemIndex()))
+    readParameters();
+    const std::optional<krt::Redrawn> redrawn = game_.coupleMode(*surface_);
+    if (!redrawn)
         return;
-    RG2->setItemIndex(1);
-    RedrawMap();
+    RG2->setItemIndex(game_.params.show);
+    showRedraw(*redrawn);
 }
 
 void TForm1::N1Click() {
@@ -1033,26 +1042,32 @@ void TForm1::N1Click() {
 void TForm1::N3Click() {
     if (busy())
         return;
-    if (!krt::DeleteSelectedLine(clusters_, clusterIndex()))
+    readParameters();
+    const std::optional<krt::Redrawn> redrawn = game_.deleteCluster(*surface_, clusterIndex());
+    if (!redrawn)
         return;
     refreshClusters();
-    RedrawMap();
+    showRedraw(*redrawn);
 }
 
 void TForm1::N4Click() {
     if (busy())
         return;
-    if (!krt::ToggleStatus(clusters_, clusterIndex()))
+    readParameters();
+    const std::optional<krt::Redrawn> redrawn = game_.toggleStatus(*surface_, clusterIndex());
+    if (!redrawn)
         return;
     clustersEdited();
-    RedrawMap();
+    showRedraw(*redrawn);
 }
 
 void TForm1::N5Click() {
     if (busy())
         return;
-    if (!krt::DeleteSelectedLine(planets_, planetIndex()))
+    readParameters();
+    const std::optional<krt::Redrawn> redrawn = game_.deletePlanet(*surface_, planetIndex());
+    if (!redrawn)
         return;
     refreshPlanets();
-    RedrawMap();
+    showRedraw(*redrawn);
 }

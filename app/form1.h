@@ -1,18 +1,19 @@
 #pragma once
 
-// The main window Form1: the whole user interface and the owner of all data of a run.
+// The main window Form1: the whole user interface of a run, a view of the game model it owns.
 //
-// The four LineLists (clusters, planets, the memo and the work list) are the one store of the
-// map and of the commands' working areas; the list views only show them. Core code changes a
-// LineList directly and then calls the matching refresh. The controls are the parameter store:
-// every command reads them when it runs.
+// The model's four LineLists (clusters, planets, the memo and the work list) are the one store
+// of the map and of the commands' working areas; the list views only show them. The controls
+// are the parameter store: each handler reads them into the model's parameters when it runs,
+// calls the model's command and shows what the command left (lists, race count, view switch,
+// map). Code that changes a list directly calls the matching refresh.
 //
 // Long commands (the start-up, and Generate and Report) hold a BusyScope: while one runs,
 // every other handler, the list menus and the map clicks return at once, so nothing runs on
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
-#include "generator/random.h"
+#include "game/game.h"
 #include "text/line_list.h"
 
 #include <QMainWindow>
@@ -41,7 +42,6 @@ class MapImage;
 class QImageSurface;
 class RadioGroup;
 class SpinEdit;
-struct Settings;
 } // namespace krt
 
 class TForm1 : public QMainWindow {
@@ -60,12 +60,14 @@ class TForm1 : public QMainWindow {
     /// AppFolder followed directly by a bare file name.
     QString filePath(const QString& bareName) const { return AppFolder + bareName; }
 
-    krt::LineList& clusters() { return clusters_; } // LB_Cl
-    krt::LineList& planets() { return planets_; }   // LB_Pl
-    krt::LineList& memo() { return memo_; }         // Memo1
-    krt::LineList& work() { return work_; }         // ListBox2
+    /// The game the window shows.
+    krt::Game& game() { return game_; }
+    krt::LineList& clusters() { return game_.clusters; } // LB_Cl
+    krt::LineList& planets() { return game_.planets; }   // LB_Pl
+    krt::LineList& memo() { return game_.memo; }         // Memo1
+    krt::LineList& work() { return game_.work; }         // ListBox2
     /// The run's random source: 0 at start, drawn by placing, Generate and Report.
-    krt::RandomState& random() { return random_; }
+    krt::RandomState& random() { return game_.random; }
 
     /// The lists changed in any way: show them anew (selection cleared; sorted again in the
     /// sorted mode).
@@ -90,6 +92,8 @@ class TForm1 : public QMainWindow {
     std::string gameName() const;
     void setGameName(const std::string& name);
 
+    /// Every parameter a command reads, as the controls hold them now.
+    krt::GameParameters controlParameters() const;
     /// The thirteen stored parameters as the controls hold them now, and back.
     krt::Settings controlSettings() const;
     void applySettings(const krt::Settings& s);
@@ -119,10 +123,10 @@ class TForm1 : public QMainWindow {
     std::optional<QString> saveClusterList();
     std::optional<QString> savePlanetList();
 
-    /// DrawMap from the controls (SE_SizeM, SE_PixYe, SE_SizeGrid, SE_SizeC, RG2) and the two
-    /// lists into Image1, with no busy check: the start-up and the long commands call it while
-    /// they hold their BusyScope; SpeedButton1Click is this for the user. A scale below 1 is
-    /// set to 1 in SE_PixYe; the cluster list view shows the lines as DrawMap wrote them back.
+    /// The model's redraw from the controls (SE_SizeM, SE_PixYe, SE_SizeGrid, SE_SizeC, RG2) and
+    /// the two lists into Image1, with no busy check: the start-up calls it while it holds its
+    /// BusyScope; SpeedButton1Click is this for the user. A scale below 1 is set to 1 in
+    /// SE_PixYe; the cluster list view shows the lines as the redraw wrote them back.
     void RedrawMap();
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
@@ -235,7 +239,12 @@ class TForm1 : public QMainWindow {
     QToolButton* makeButton(const char* name, const QString& hint);
     void setRowSizes(int panel7Width, int groupBox1Width);
     void setColumnSizes(int panel3Height);
-    bool loadList(const QString& bareName, krt::LineList& into, ListState& state);
+    bool loadList(const QString& bareName, krt::ListFile& into, ListState& state);
+    /// Puts the controls' values into the model's parameters before a command runs.
+    void readParameters();
+    /// Shows what a redraw of the model left: the corrected scale, the picture, the cluster
+    /// lines it wrote back.
+    void showRedraw(const krt::Redrawn& redrawn);
     std::optional<QString> saveList(const QString& bareName, const krt::LineList& list,
                                     ListState state);
     /// The settings file is written only when its settings were loaded at start-up or it does
@@ -253,11 +262,7 @@ class TForm1 : public QMainWindow {
     krt::Dialogs& dialogs_;
     krt::TAboutBox* aboutBox_ = nullptr;
 
-    krt::RandomState random_;
-    krt::LineList clusters_;
-    krt::LineList planets_;
-    krt::LineList memo_;
-    krt::LineList work_;
+    krt::Game game_;
     krt::LineListModel* clusterModel_;
     krt::LineListModel* planetModel_;
     krt::LineListModel* workModel_;

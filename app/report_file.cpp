@@ -6,17 +6,29 @@
 
 namespace krt {
 
+namespace {
+
+QString StemPath(const QString& appFolder, const std::string& stem) {
+    return appFolder + FromCp1251(stem) + QStringLiteral(".rep");
+}
+
+} // namespace
+
 QString ReportFilePath(const QString& appFolder, const std::string& gameName) {
-    return appFolder + FromCp1251(ReportFileName(gameName)) + QStringLiteral(".rep");
+    return StemPath(appFolder, ReportFileName(gameName));
 }
 
 ReportSave SaveReportFile(const QString& appFolder, const std::string& gameName,
                           const LineList& memo) {
+    return SaveReportFile(appFolder,
+                          GameReport{true, ReportFileName(gameName), LinesToBytes(memo)});
+}
+
+ReportSave SaveReportFile(const QString& appFolder, const GameReport& report) {
     ReportSave save;
-    save.path = ReportFilePath(appFolder, gameName);
+    save.path = StemPath(appFolder, report.fileStem);
     // A symbolic link of the report's name is never written through: it may point anywhere.
-    save.error =
-        WriteWholeFile(save.path, LinesToBytes(memo), "Cannot create file", LinkRule::Refuse);
+    save.error = WriteWholeFile(save.path, report.bytes, "Cannot create file", LinkRule::Refuse);
     return save;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The last step of the Report command that the core leaves to the window: saving the report
-// text beside the program under the game's name.
+// The last step of the Report command that the core leaves to the window and the tool: saving
+// the report text beside the program under the game's name.
 
+#include "game/game.h"
 #include "text/line_list.h"
 
 #include <QString>
@@ -29,5 +30,9 @@ QString ReportFilePath(const QString& appFolder, const std::string& gameName);
 /// the error and stays as it is.
 ReportSave SaveReportFile(const QString& appFolder, const std::string& gameName,
                           const LineList& memo);
+
+/// Replaces the report file that the game's Report command assembled (its stem and bytes),
+/// whole and atomically, in `appFolder`.
+ReportSave SaveReportFile(const QString& appFolder, const GameReport& report);
 
 } // namespace krt

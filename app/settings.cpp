@@ -2,6 +2,7 @@
 
 #include "app/ini_file.h"
 #include "app/text_file.h"
+#include "text/fields.h"
 
 #include <utility>
 
@@ -69,6 +70,24 @@ std::optional<QString> WriteAboutSection(const QString& iniPath) {
         if (auto err = WriteIniString(iniPath, "ABOUT", key, value))
             return err;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> WriteSettingsOnClose(const QString& iniPath, const Settings& settings) {
+    const QString error = QStringLiteral("Unable to write to %1").arg(iniPath);
+    FileRead file = ReadWholeFile(iniPath);
+    if (file.status == FileRead::Status::Failed)
+        return error;
+    // Each key by key write reads the file back, but the lines it wrote read back as they were
+    // written (no line holds a line end), so editing the lines once in memory gives the same.
+    IniText text = IniFromBytes(file.bytes);
+    for (const auto& [key, value] : AboutEntries)
+        PutIniValue(text.lines, "ABOUT", key, value);
+    PutIniValue(text.lines, "COMMON", "GameName", settings.gameName);
+    for (const IntEntry& e : IntEntries)
+        PutIniValue(text.lines, e.section, e.key, PaddedInt(settings.*e.member, 0));
+    if (WriteWholeFile(iniPath, IniToBytes(text), "Unable to write to"))
+        return error;
     return std::nullopt;
 }
 

@@ -5,9 +5,9 @@
 #include "app/qimage_surface.h"
 #include "bench/qt_benchmark_main.h"
 #include "generator/random.h"
-#include "view/map_view.h"
 #include "map/records.h"
 #include "text/fields.h"
+#include "view/map_view.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -42,7 +42,8 @@ Map MakeMap(int mapSize, int radius) {
     return m;
 }
 
-class NullSurface : public DrawSurface {
+// Takes every drawing call and keeps nothing: what DrawMap itself costs, the painting left out.
+class DiscardingSurface : public DrawSurface {
   public:
     bool setSize(int w, int h) override {
         w_ = w;
@@ -82,7 +83,7 @@ BENCHMARK_TEMPLATE(BM_DrawMap, QImageSurface)
     ->Args({2000, 2})
     ->Args({800, 5})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_DrawMap, NullSurface)->Args({2000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DrawMap, DiscardingSurface)->Args({2000, 2})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

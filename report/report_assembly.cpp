@@ -151,10 +151,13 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     };
 
     // The list box's way (shuffle a copy in the memo, take it back, sort in its sorted mode,
-    // copy the sorted lines to the memo) leaves the same lines as doing it in place.
+    // copy the sorted lines to the memo) leaves the same lines as doing it in place. The memo
+    // shows the sorted copy only until it is cleared below, so it is made only for a window
+    // that can paint it meanwhile.
     ShufflePlanetNumbers(planets, draw);
     SortLines(planets);
-    memo.assign(planets);
+    if (processEvents)
+        memo.assign(planets);
     RenumberPlanets(planets);
     pending();
 

@@ -59,6 +59,36 @@ class DrawSurface {
     /// One command's drawing is done and the picture may be shown. DrawMap and PlaceByMode
     /// call it when they have drawn; a surface that batches its drawing completes it here.
     virtual void finish() {}
+    /// False for a surface that shows nothing: DrawMap then leaves out what only paints (the
+    /// grid and the planet dots) and does only what changes the lists.
+    virtual bool keepsPicture() const { return true; }
+};
+
+/// A surface that keeps no picture, for running the map commands where nothing is shown (the
+/// command-line tool): it takes every size up to MaxSurfacePixels and draws nothing, so the
+/// commands change the lists exactly as on a bitmap that could be allocated.
+class NullSurface : public DrawSurface {
+  public:
+    bool setSize(int width, int height) override {
+        if (width <= 0 || height <= 0 || std::int64_t{width} * height > MaxSurfacePixels)
+            return false;
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void fill(Rgb) override {}
+    void setPen(Rgb, int) override {}
+    void line(int, int, int, int) override {}
+    void ellipse(int, int, int, int) override {}
+    void text(int, int, std::string_view, Rgb) override {}
+    TextExtent textExtent(std::string_view) const override { return {}; }
+    bool keepsPicture() const override { return false; }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
 };
 
 } // namespace krt

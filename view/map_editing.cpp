@@ -1,9 +1,9 @@
 #include "view/map_editing.h"
 
 #include "generator/planet_kinds.h"
-#include "view/map_view.h"
 #include "map/records.h"
 #include "text/fields.h"
+#include "view/map_view.h"
 
 #include <cstdint>
 

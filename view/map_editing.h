@@ -8,8 +8,8 @@
 // "!CL.txt" are the window's.
 
 #include "generator/random.h"
-#include "view/draw_surface.h"
 #include "text/line_list.h"
+#include "view/draw_surface.h"
 
 #include <string>
 #include <string_view>

@@ -38,8 +38,9 @@ void DrawGrid(DrawSurface& surface, std::int64_t w, int scale, int step) {
 }
 
 // With no surface (the bitmap was refused) only the lines are written back, exactly as a
-// drawing would leave them.
-void DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius) {
+// drawing would leave them. Returns whether a line was written back changed.
+bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius) {
+    bool changed = false;
     const std::int64_t r = std::int64_t{clusterRadius} * scale;
     const int n = clusters.count();
     for (int i = 0; i < n; ++i) {
@@ -56,9 +57,12 @@ void DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
                 surface->text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
             }
         }
-        if (t != clusters.get(i))
+        if (t != clusters.get(i)) {
             clusters.put(i, std::move(t));
+            changed = true;
+        }
     }
+    return changed;
 }
 
 // A planet's dot needs only its place and whether ParsePlanetLine finds the line valid, that is
@@ -141,19 +145,20 @@ DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& c
         !surface.setSize(static_cast<int>(w), static_cast<int>(w))) {
         // Too large to draw: the pixels are refused, the cluster list is not.
         if (showClusters)
-            DrawClusters(nullptr, clusters, scale, in.clusterRadius);
+            result.clustersChanged = DrawClusters(nullptr, clusters, scale, in.clusterRadius);
         result.clustersWrittenBack = showClusters;
         return result;
     }
     result.drawn = true;
     surface.fill(Black);
 
-    if (in.gridStep > 0)
+    const bool paints = surface.keepsPicture();
+    if (paints && in.gridStep > 0)
         DrawGrid(surface, w, scale, in.gridStep);
     if (showClusters)
-        DrawClusters(&surface, clusters, scale, in.clusterRadius);
+        result.clustersChanged = DrawClusters(&surface, clusters, scale, in.clusterRadius);
     result.clustersWrittenBack = showClusters;
-    if (in.show == 2 || in.show == 3)
+    if (paints && (in.show == 2 || in.show == 3))
         DrawPlanets(surface, planets, scale);
     surface.finish();
     return result;

@@ -6,8 +6,8 @@
 // of the command, calls DrawMap, puts the returned scale back into SE_PixYe and shows the
 // surface's picture.
 
-#include "view/draw_surface.h"
 #include "text/line_list.h"
+#include "view/draw_surface.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +33,8 @@ struct DrawMapResult {
     /// The scale the window is to show in SE_PixYe: a scale below 1 is corrected to 1 (the
     /// correction is made whenever the map size is positive, drawn or refused).
     int scale = 1;
+    /// The write-back changed at least one cluster line (trimmed it or emptied it).
+    bool clustersChanged = false;
 };
 
 /// The nearest integer, halves to the even neighbour (pixel positions, on-screen readouts).

@@ -21,7 +21,7 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
     exit 1
 fi
 
-for f in bin/wkrt "$programs/wKRT"; do
+for f in bin/wkrt bin/wkrt-cli "$programs/wKRT"; do
     [ -f "$prefix/$f" ] && [ -x "$prefix/$f" ] || fail "$f is not an installed program"
 done
 

@@ -34,8 +34,10 @@ awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$tmp/li
     sort >"$tmp/files"
 {
     echo "./opt/wkrt/bin/wkrt"
+    echo "./opt/wkrt/bin/wkrt-cli"
     echo "./opt/wkrt/$programs/wKRT"
     echo "./usr/bin/wkrt -> /opt/wkrt/bin/wkrt"
+    echo "./usr/bin/wkrt-cli -> /opt/wkrt/bin/wkrt-cli"
     echo "./usr/share/applications/wkrt.desktop"
     for side in 16 22 24 32 48 64 128 256; do
         echo "./usr/share/icons/hicolor/${side}x$side/apps/wkrt.png"

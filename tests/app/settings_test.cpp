@@ -198,4 +198,34 @@ TEST(Settings, AFullDiskStopsTheSequenceAndKeepsTheOldFile) {
     }
 }
 
+TEST(Settings, TheCloseInOneWriteGivesTheBytesOfTheKeyByKeyWrites) {
+    const char* starts[] = {
+        nullptr, // no file
+        "",
+        "[COMMON]\r\nGameSize=1\r\n",
+        "; mine\n[Mine]\nfoo=bar\n[WORK]\nGridSize = 7\n[CLASTER]\nHW=9", // LF, no last end
+        "[ABOUT]\rAbout=changed by hand\r[COMMON]\rRaces=2\r\r",          // CR alone
+        "\r\n[common]\r\ngamename=  old \r\n[COMMON]\r\nGameName=second\r\n",
+    };
+    for (const char* start : starts) {
+        SCOPED_TRACE(start ? start : "no file");
+        QTemporaryDir dir;
+        const QString keyByKey = dir.filePath("a.ini"), once = dir.filePath("b.ini");
+        if (start) {
+            Spit(keyByKey, start);
+            Spit(once, start);
+        }
+        ASSERT_FALSE(WriteAboutSection(keyByKey));
+        ASSERT_FALSE(SaveSettings(keyByKey, Stored()));
+        ASSERT_FALSE(WriteSettingsOnClose(once, Stored()));
+        EXPECT_EQ(Slurp(once), Slurp(keyByKey));
+    }
+
+    QTemporaryDir dir;
+    const QString unreadable = dir.filePath("wKRT.ini");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("wKRT.ini"));
+    EXPECT_EQ(WriteSettingsOnClose(unreadable, Settings{}), "Unable to write to " + unreadable);
+    EXPECT_TRUE(QDir(unreadable).exists());
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-#include "view/map_view.h"
 #include "recording_surface.h"
+#include "view/map_view.h"
 
 #include <algorithm>
 #include <climits>
@@ -166,9 +166,11 @@ TEST(DrawMap, ClusterLinesAreWrittenBackTrimmedAndUnusableOnesEmptied) {
                             "-999.25 7 1", "12\t7\t1", "  "};
     RecordingSurface s;
     LineList clusters = original, planets;
-    DrawMap(s, Inputs(200, 5, 0, 25, 1), clusters, planets);
+    EXPECT_TRUE(DrawMap(s, Inputs(200, 5, 0, 25, 1), clusters, planets).clustersChanged);
     EXPECT_EQ(clusters, (LineList{"12 7 1", "", "", "", "", "", "", ""}));
     EXPECT_EQ(Only(s.calls, "text"), (Calls{"text 60 35 \"N=0\" yellow"}));
+    EXPECT_FALSE(DrawMap(s, Inputs(200, 5, 0, 25, 3), clusters, planets).clustersChanged)
+        << "written back once, the lines stay as they are";
 
     // Views without clusters leave the list as it is.
     for (int show : {0, 2}) {
@@ -176,6 +178,20 @@ TEST(DrawMap, ClusterLinesAreWrittenBackTrimmedAndUnusableOnesEmptied) {
         DrawMap(s, Inputs(200, 5, 0, 25, show), untouched, planets);
         EXPECT_EQ(untouched, original) << show;
     }
+}
+
+TEST(DrawMap, ASurfaceThatShowsNothingGetsNoGridNorDotsButTheSameWriteBack) {
+    struct Blind : RecordingSurface {
+        bool keepsPicture() const override { return false; }
+    } s;
+    LineList clusters{"  12 7 1", "abc"};
+    const LineList planets{"1 10.00 10.00 N-1-1"};
+    const DrawMapResult r = DrawMap(s, Inputs(200, 5, 100, 25, 3), clusters, planets);
+    EXPECT_TRUE(r.drawn);
+    EXPECT_TRUE(r.clustersChanged);
+    EXPECT_EQ(clusters, (LineList{"12 7 1", ""}));
+    EXPECT_EQ(s.calls, (Calls{"size 1000x1000", "fill black", "pen yellow 1",
+                              "ellipse -65 -90 185 160", "text 60 35 \"N=0\" yellow"}));
 }
 
 TEST(DrawMap, PlanetsAreDrawnAfterAllClustersAndInvalidLinesSkipped) {

@@ -1,0 +1,181 @@
+#include "cli/commands.h"
+
+#include "app/cp1251.h"
+#include "app/report_file.h"
+#include "cli/game_folder.h"
+#include "game/game.h"
+#include "view/draw_surface.h"
+
+#include <functional>
+
+namespace krt::cli {
+
+namespace {
+
+void Print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+}
+
+void Fail(Streams io, const QString& text) {
+    Print(io.err, QStringLiteral("wkrt-cli: ") + text);
+}
+
+/// One run of a game folder from the window's start-up to its close.
+struct Session {
+    GameFolder folder;
+    Game game;
+    NullSurface surface;
+};
+
+/// What a command over a folder ends with.
+struct Outcome {
+    /// Stops the run: nothing more is written.
+    Failure failure;
+    /// Printed once the close has written the files.
+    QString result;
+};
+
+using FolderCommand = std::function<Outcome(Session&)>;
+
+struct Subcommand {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    int (*run)(const Subcommand& self, const QStringList& args, Streams io);
+};
+
+int UsageError(Streams io, const QString& text) {
+    Fail(io, text);
+    Print(io.err, QStringLiteral("Try 'wkrt-cli --help'."));
+    return ExitUsage;
+}
+
+bool AsksForHelp(const QStringList& args) {
+    return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+}
+
+void PrintHelp(std::FILE* to);
+
+/// FOLDER, the start-up, `command`, the close; the command's result is printed last.
+int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
+                const FolderCommand& command) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1Char('-')))
+            return UsageError(io, QStringLiteral("unknown option: %1").arg(a));
+    if (args.size() != 1)
+        return UsageError(io, QStringLiteral("%1 takes one FOLDER").arg(QLatin1String(self.name)));
+    if (!Cp1251Available()) {
+        Fail(io, QStringLiteral("the Windows-1251 text converter of Qt is not available (Qt was "
+                                "built without ICU), so the game's files cannot be read"));
+        return ExitFailed;
+    }
+
+    Session s{GameFolder(args.front()), {}, {}};
+    Failure failure = s.folder.check();
+    if (!failure)
+        failure = s.folder.load(s.game, s.surface);
+    if (!failure)
+        failure = s.folder.refuseCloseLinksOut();
+    Outcome outcome;
+    if (!failure) {
+        outcome = command(s);
+        failure = outcome.failure;
+    }
+    if (!failure)
+        failure = s.folder.saveAsOnClose(s.game);
+    if (failure) {
+        Fail(io, *failure);
+        return ExitFailed;
+    }
+    if (!outcome.result.isEmpty())
+        Print(io.out, outcome.result);
+    return ExitDone;
+}
+
+// ---- the subcommands ------------------------------------------------------------------
+
+int Generate(const Subcommand& self, const QStringList& args, Streams io) {
+    return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
+        // The confirmation is answered with OK.
+        const Generated g = s.game.generate(s.surface, {});
+        return {std::nullopt,
+                QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
+    });
+}
+
+int Report(const Subcommand& self, const QStringList& args, Streams io) {
+    return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
+        const GameReport report = s.game.report({});
+        if (!report.assembled)
+            return {QStringLiteral("nothing to report in %1: the planet list is empty or the "
+                                   "race count (Races in wKRT.ini) is not above 0")
+                        .arg(s.folder.path()),
+                    {}};
+        const QString path = ReportFilePath(s.folder.path(), s.game.params.gameName);
+        if (Failure e = s.folder.refuseLinksOut({path}))
+            return {e, {}};
+        const ReportSave saved = SaveReportFile(s.folder.path(), report);
+        if (saved.error)
+            return {saved.error, {}};
+        s.game.showReportedPlanets(s.surface);
+        return {std::nullopt, QStringLiteral("Ok. -> ") + saved.path};
+    });
+}
+
+const Subcommand Subcommands[] = {
+    {"generate", "FOLDER",
+     "fills every race cluster with its planets (the window's Generate, answered with OK)",
+     Generate},
+    {"report", "FOLDER",
+     "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
+     "      (the window's Report)",
+     Report},
+};
+
+void PrintHelp(std::FILE* to) {
+    QString text = QStringLiteral(
+        "Usage: wkrt-cli COMMAND FOLDER\n"
+        "       wkrt-cli --help\n"
+        "\n"
+        "Runs one command of wKRT over a game folder, the folder that holds the game's "
+        "\"!CL.txt\",\n"
+        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
+        "starts\n"
+        "and written as it writes them when it closes after the command; each file is replaced\n"
+        "whole, and nothing is written outside the folder.\n"
+        "\n"
+        "Commands:\n");
+    for (const Subcommand& c : Subcommands)
+        text +=
+            QStringLiteral("  %1 %2\n      %3\n")
+                .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
+    text += QStringLiteral("\n"
+                           "Exit status: 0 done, 1 failed (the message names the file), 2 a "
+                           "wrong command line.");
+    Print(to, text);
+}
+
+} // namespace
+
+int RunCommandLine(const QStringList& args, Streams io) {
+    if (args.isEmpty())
+        return UsageError(io, QStringLiteral("no command given"));
+    const QString& first = args.front();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    for (const Subcommand& c : Subcommands)
+        if (first == QLatin1String(c.name))
+            return c.run(c, args.mid(1), io);
+    if (first.startsWith(QLatin1Char('-')))
+        return UsageError(io, QStringLiteral("unknown option: %1").arg(first));
+    return UsageError(io, QStringLiteral("unknown command: %1").arg(first));
+}
+
+} // namespace krt::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+// The tool's command line and its subcommands. A subcommand is one function over its own
+// arguments plus one row of the table in commands.cpp; the commands over a game folder share
+// the start-up and the close (RunOnFolder).
+
+#include <QStringList>
+#include <cstdio>
+
+namespace krt::cli {
+
+/// Where the tool writes: results to `out`, failures and usage errors to `err`.
+struct Streams {
+    std::FILE* out;
+    std::FILE* err;
+};
+
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;
+
+/// Runs the command line (the program name left out) and returns the exit status: ExitDone,
+/// ExitFailed (the message on `err` names the file) or ExitUsage.
+int RunCommandLine(const QStringList& args, Streams io);
+
+} // namespace krt::cli

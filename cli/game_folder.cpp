@@ -1,0 +1,75 @@
+#include "cli/game_folder.h"
+
+#include "app/game_files.h"
+#include "app/settings.h"
+#include "app/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace krt::cli {
+
+namespace {
+
+const QString kClusterFile = QStringLiteral("!CL.txt");
+const QString kPlanetFile = QStringLiteral("!PL.txt");
+const QString kSettingsFile = QStringLiteral("wKRT.ini");
+
+} // namespace
+
+GameFolder::GameFolder(const QString& folder)
+    : given_(folder),
+      folder_(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) {}
+
+Failure GameFolder::check() const {
+    // An empty path would otherwise name the root folder.
+    if (given_.isEmpty() || !QFileInfo(folder_).isDir())
+        return QStringLiteral("not a folder: %1").arg(given_);
+    return std::nullopt;
+}
+
+Failure GameFolder::load(Game& game, DrawSurface& surface) const {
+    const ListFileRead clusters = ReadListFile(filePath(kClusterFile));
+    if (clusters.file.state == ListFile::State::Unreadable)
+        return clusters.error;
+    const ListFileRead planets = ReadListFile(filePath(kPlanetFile));
+    if (planets.file.state == ListFile::State::Unreadable)
+        return planets.error;
+    const QString ini = filePath(kSettingsFile);
+    if (Failure e = SettingsFileError(ini))
+        return e;
+    game.load(clusters.file, planets.file, LoadSettings(ini));
+    game.redraw(surface);
+    return std::nullopt;
+}
+
+Failure GameFolder::refuseLinksOut(const std::vector<QString>& paths) const {
+    const QString inside = QFileInfo(folder_).canonicalFilePath();
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (!file.isSymLink())
+            continue;
+        const QString target = file.canonicalFilePath(); // empty for a link to nothing
+        if (target.isEmpty() || QFileInfo(target).path() != inside)
+            return QStringLiteral("not written: %1 is a symbolic link that leads out of the "
+                                  "folder")
+                .arg(path);
+    }
+    return std::nullopt;
+}
+
+Failure GameFolder::refuseCloseLinksOut() const {
+    return refuseLinksOut({filePath(kClusterFile), filePath(kPlanetFile), filePath(kSettingsFile)});
+}
+
+Failure GameFolder::saveAsOnClose(const Game& game) const {
+    const QString ini = filePath(kSettingsFile);
+    const ListBytes lists = game.save();
+    if (Failure e = WriteWholeFile(filePath(kClusterFile), lists.clusters))
+        return e;
+    if (Failure e = WriteWholeFile(filePath(kPlanetFile), lists.planets))
+        return e;
+    return WriteSettingsOnClose(ini, game.params);
+}
+
+} // namespace krt::cli

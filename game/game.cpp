@@ -1,0 +1,139 @@
+#include "game/game.h"
+
+#include "generator/cluster_generator.h"
+#include "report/report_assembly.h"
+#include "view/map_view.h"
+
+namespace krt {
+
+void Game::enter(CommandRecord record) const {
+    if (hook_)
+        hook_(record);
+}
+
+LoadStop Game::load(const ListFile& clusterFile, const ListFile& planetFile,
+                    const Settings& stored) {
+    CommandRecord record{Command::Load, params};
+    static_cast<Settings&>(record.params) = stored;
+    record.clusterFile = &clusterFile;
+    record.planetFile = &planetFile;
+    enter(std::move(record));
+
+    clusters.clear();
+    if (clusterFile.state == ListFile::State::Unreadable)
+        return LoadStop::ClusterFile;
+    clusters = LinesFromBytes(clusterFile.bytes);
+    planets.clear();
+    if (planetFile.state == ListFile::State::Unreadable)
+        return LoadStop::PlanetFile;
+    planets = LinesFromBytes(planetFile.bytes);
+    static_cast<Settings&>(params) = InControlRanges(stored);
+    return LoadStop::None;
+}
+
+ListBytes Game::save() const {
+    return {LinesToBytes(clusters), LinesToBytes(planets)};
+}
+
+Redrawn Game::draw(DrawSurface& surface) {
+    const MapViewInputs in{params.gameSize, params.pixPerYe, params.gridSize, params.clasterSize,
+                           params.show};
+    const DrawMapResult r = DrawMap(surface, in, clusters, planets);
+    params.pixPerYe = r.scale;
+    return {r.drawn, r.clustersChanged};
+}
+
+Redrawn Game::redraw(DrawSurface& surface) {
+    enter({Command::Redraw, params});
+    return draw(surface);
+}
+
+Placed Game::place(DrawSurface& surface, int x, int y) {
+    enter({Command::Place, params, x, y});
+    const PlaceInputs in{params.mode, params.pixPerYe, params.clasterSize, params.kindEntry};
+    return PlaceByMode(random, surface, in, x, y, clusters, planets);
+}
+
+std::optional<Redrawn> Game::coupleMode(DrawSurface& surface) {
+    enter({Command::CoupleMode, params});
+    if (!ModeCoupling(params.mode, params.show))
+        return std::nullopt;
+    params.show = ShowClusters;
+    return draw(surface);
+}
+
+std::optional<Redrawn> Game::toggleStatus(DrawSurface& surface, int selected) {
+    enter({Command::ToggleStatus, params, 0, 0, selected});
+    if (!ToggleStatus(clusters, selected))
+        return std::nullopt;
+    return draw(surface);
+}
+
+std::optional<Redrawn> Game::deleteCluster(DrawSurface& surface, int selected) {
+    enter({Command::DeleteCluster, params, 0, 0, selected});
+    if (!DeleteSelectedLine(clusters, selected))
+        return std::nullopt;
+    return draw(surface);
+}
+
+std::optional<Redrawn> Game::deletePlanet(DrawSurface& surface, int selected) {
+    enter({Command::DeletePlanet, params, 0, 0, selected});
+    if (!DeleteSelectedLine(planets, selected))
+        return std::nullopt;
+    return draw(surface);
+}
+
+Redrawn Game::newMap(DrawSurface& surface) {
+    enter({Command::NewMap, params});
+    clusters.clear();
+    planets.clear();
+    return draw(surface);
+}
+
+Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
+    enter({Command::Generate, params});
+    params.races = 0;
+    GenerateParams p;
+    p.hw = params.hw;
+    p.dw = params.dw;
+    p.super_ = params.super;
+    p.big = params.big;
+    p.normal = params.normal;
+    p.rich = params.rich;
+    p.trash = params.trash;
+    p.radius = params.clasterSize;
+    params.races = GeneratePlanets(random, clusters, p, planets, memo, events);
+    params.show = ShowAll;
+    return {params.races, draw(surface)};
+}
+
+GameReport Game::report(const std::function<void()>& events) {
+    enter({Command::Report, params});
+    const ReportInputs in{params.gameName, params.gameSize, params.races, params.hw, params.dw};
+    GameReport r;
+    if (!AssembleReport(random, in, planets, memo, work, events))
+        return r;
+    r.assembled = true;
+    r.fileStem = ReportFileName(params.gameName);
+    r.bytes = LinesToBytes(memo);
+    return r;
+}
+
+Redrawn Game::showReportedPlanets(DrawSurface& surface) {
+    enter({Command::ShowReportedPlanets, params});
+    params.show = ShowPlanets;
+    return draw(surface);
+}
+
+Snapshot Game::snapshot() const {
+    return {clusters, planets, random, params.races};
+}
+
+void Game::restore(const Snapshot& snapshot) {
+    clusters = snapshot.clusters;
+    planets = snapshot.planets;
+    random = snapshot.random;
+    params.races = snapshot.races;
+}
+
+} // namespace krt

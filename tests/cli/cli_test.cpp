@@ -1,0 +1,247 @@
+// wkrt-cli as a process: the same bytes as the real window for the same folder (Generate then
+// Report, each a run of its own), its command line, and the folders and files it refuses.
+
+#include "app/form1.h"
+#include "tests/app/window_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+using krt::test::RecordingDialogs;
+using krt::test::Slurp;
+using krt::test::Spit;
+
+namespace {
+
+struct CliRun {
+    int exit = -1;
+    QString out, err;
+};
+
+CliRun RunCli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), args);
+    CliRun r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exit = p.exitCode();
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+/// Every file of the folder with its bytes.
+std::map<QString, std::string> Files(const QString& folder) {
+    std::map<QString, std::string> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[name] = Slurp(folder + name);
+    return files;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        krt::test::EnsureApp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+    }
+    QString path(const char* name) const { return folder + QLatin1String(name); }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+// A folder with a bit of everything the start-up corrects: cluster lines with blanks and an
+// unusable one (written back by the first redraw), a scale out of its range, a game name with
+// blanks, a stale race count, hand-made lines of the settings file and a planet list to throw
+// away.
+void SeedFolder(const QString& folder) {
+    Spit(folder + "!CL.txt", "  50.00 50.00 1 \r\n150.00 60.00 1\r\nabc\r\n100.00 150.00 1\r\n"
+                             "30.00 170.00 0\n190.5 12 2");
+    Spit(folder + "!PL.txt", "1 2.00 3.00 Alpha <\\Race001\\>\r\n");
+    Spit(folder + "wKRT.ini", "; by hand\r\n[COMMON]\r\nGameName=  Big game  \r\nRaces=7\r\n"
+                              "[CLASTER]\r\nTrash=5\r\nMine=1\r\n[WORK]\r\nPixPerYe=0\r\n");
+}
+
+TEST_F(Cli, GenerateThenReportGiveTheWindowsBytes) {
+    const QString windowFolder = folder + "window/";
+    const QString toolFolder = folder + "tool/";
+    ASSERT_TRUE(QDir().mkpath(windowFolder));
+    ASSERT_TRUE(QDir().mkpath(toolFolder));
+    SeedFolder(windowFolder);
+    SeedFolder(toolFolder);
+
+    RecordingDialogs dialogs; // every question answered with OK
+    auto runWindow = [&](QToolButton* TForm1::*button) {
+        TForm1 form(windowFolder, dialogs);
+        form.Timer1->stop();
+        form.Timer1Timer();
+        (form.*button)->click();
+        ASSERT_TRUE(form.FormCloseQuery());
+    };
+    runWindow(&TForm1::SpeedButton4);
+    const CliRun generated = RunCli({"generate", toolFolder});
+    EXPECT_EQ(generated.exit, 0) << generated.err.toStdString();
+    EXPECT_EQ(generated.out.toStdString(), "Races: 4, planets: 64\n");
+    EXPECT_EQ(Files(toolFolder), Files(windowFolder));
+
+    // A hand edit between the runs: only the start-up's redraw writes this line back trimmed.
+    for (const QString& f : {windowFolder, toolFolder})
+        Spit(f + "!CL.txt", Slurp(f + "!CL.txt") + "  7 7 0  \r\n");
+    runWindow(&TForm1::SpeedButton5);
+    const CliRun reported = RunCli({"report", toolFolder});
+    EXPECT_EQ(reported.exit, 0) << reported.err.toStdString();
+    EXPECT_EQ(reported.out, "Ok. -> " + toolFolder + "Big_game.rep\n");
+    EXPECT_TRUE(dialogs.errors().empty());
+
+    const auto files = Files(toolFolder);
+    EXPECT_EQ(files, Files(windowFolder));
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_NE(files.at("wKRT.ini").find("PixPerYe=1\r\n"), std::string::npos);
+    EXPECT_EQ(files.at("!CL.txt").find("50.00 50.00 1\r\n150.00 60.00 1\r\n\r\n"), 0u);
+    EXPECT_NE(files.at("!CL.txt").find("\r\n7 7 0\r\n"), std::string::npos);
+    EXPECT_EQ(files.at("Big_game.rep").find("Vantor PLUS Big game FULL Report Turn 0 \r\n"), 0u);
+}
+
+TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
+    SeedFolder(folder);
+    const auto before = Files(folder);
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate", folder}, "unknown command: frobnicate"},
+        {{"--frobnicate"}, "unknown option: --frobnicate"},
+        {{"generate"}, "generate takes one FOLDER"},
+        {{"report", folder, folder}, "report takes one FOLDER"},
+        {{"generate", "-n", folder}, "unknown option: -n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();
+    }
+    EXPECT_EQ(Files(folder), before);
+
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
+        const CliRun help = RunCli(args);
+        EXPECT_EQ(help.exit, 0);
+        EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER"))
+            << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains("  generate FOLDER"));
+        EXPECT_TRUE(help.out.contains("  report FOLDER"));
+    }
+}
+
+TEST_F(Cli, RefusesWhatIsNoFolderAndFilesItCannotReadNamingThePath) {
+    Spit(path("plain"), "x");
+    ASSERT_TRUE(QDir(folder).mkpath("game"));
+    const QString game = folder + "game/";
+    struct Case {
+        const char* name;
+        QString folder;
+        const char* unreadable; // made a directory inside the game folder
+        QString says;
+    };
+    const Case cases[] = {
+        {"missing folder", folder + "nothing", nullptr, "not a folder: " + folder + "nothing"},
+        {"a plain file", path("plain"), nullptr, "not a folder: " + path("plain")},
+        {"an empty path", "", nullptr, "not a folder: "},
+        {"cluster list", game, "!CL.txt", "Cannot open file " + game + "!CL.txt"},
+        {"planet list", game, "!PL.txt", "Cannot open file " + game + "!PL.txt"},
+        {"settings", game, "wKRT.ini", "Cannot open file " + game + "wKRT.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unreadable) {
+            ASSERT_TRUE(QDir(game).mkdir(c.unreadable));
+        }
+        for (const char* command : {"generate", "report"}) {
+            const CliRun r = RunCli({command, c.folder});
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err, "wkrt-cli: " + c.says + "\n");
+            EXPECT_TRUE(r.out.isEmpty());
+        }
+        EXPECT_TRUE(Files(game).empty()) << "nothing written";
+        if (c.unreadable) {
+            ASSERT_TRUE(QDir(game).rmdir(c.unreadable));
+        }
+    }
+    EXPECT_EQ(Slurp(path("plain")), "x");
+}
+
+TEST_F(Cli, AReportThatCannotBeDoneOrWrittenFailsAndWritesNothingElse) {
+    // Nothing to report: no planets.
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    CliRun r = RunCli({"report", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(r.err.startsWith("wkrt-cli: nothing to report in " + folder))
+        << r.err.toStdString();
+    EXPECT_EQ(Files(folder).size(), 1u);
+
+    ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
+    const auto generated = Files(folder);
+    ASSERT_TRUE(QDir(folder).mkdir("norvik2.rep"));
+    r = RunCli({"report", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "wkrt-cli: Cannot create file " + folder + "norvik2.rep\n");
+    EXPECT_EQ(Files(folder), generated) << "the lists keep their numbers";
+}
+
+TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
+    const QString game = folder + "game/";
+    ASSERT_TRUE(QDir().mkpath(game));
+    Spit(game + "!CL.txt", "50 50 1\r\n");
+    Spit(path("outside.txt"), "keep");
+    struct Case {
+        const char* link;
+        const char* command;
+    };
+    for (const Case& c : {Case{"!PL.txt", "generate"}, Case{"wKRT.ini", "generate"},
+                          Case{"norvik2.rep", "report"}, Case{"!CL.txt", "report"}}) {
+        SCOPED_TRACE(c.link);
+        if (std::string(c.command) == "report") {
+            ASSERT_EQ(RunCli({"generate", game}).exit, 0);
+        }
+        const QString link = game + c.link;
+        const std::string kept = Slurp(link);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(path("outside.txt"), link));
+        const auto before = Files(game);
+        const CliRun r = RunCli({c.command, game});
+        EXPECT_EQ(r.exit, 1);
+        // The three files the start-up reads are refused as unreadable before anything is
+        // written; the report, which is only written, by the link rule.
+        if (std::string(c.link) == "norvik2.rep")
+            EXPECT_EQ(r.err, "wkrt-cli: not written: " + link +
+                                 " is a symbolic link that leads out of the folder\n");
+        else
+            EXPECT_EQ(r.err, "wkrt-cli: Cannot open file " + link + "\n");
+        EXPECT_EQ(Slurp(path("outside.txt")), "keep");
+        EXPECT_EQ(Files(game), before);
+        QFile::remove(link);
+        if (kept != "<unreadable>")
+            Spit(link, kept);
+    }
+
+    // A link to a file of the folder itself is written through as usual.
+    ASSERT_TRUE(QFile::rename(game + "!PL.txt", game + "planets.txt"));
+    ASSERT_TRUE(QFile::link(game + "planets.txt", game + "!PL.txt"));
+    EXPECT_EQ(RunCli({"generate", game}).exit, 0);
+    EXPECT_TRUE(QFileInfo(game + "!PL.txt").isSymLink());
+    EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
+}
+
+} // namespace
