@@ -461,7 +461,7 @@ void TForm1::createControls() {
     TN1->addTab(pageClusters, QStringLiteral("Кластеры"));
     TN1->setCurrentIndex(0);
 
-    // The status bar: pointer readout on the left, the About button on the right.
+    // The status bar: pointer readout and status line on the left, the About button on the right.
     Panel1 = MakePanel("Panel1", central, true);
     Panel1->setFixedHeight(24);
     outer->addWidget(Panel1);
@@ -471,7 +471,12 @@ void TForm1::createControls() {
         row->setSpacing(0);
         LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
         row->addWidget(LabelXY);
-        row->addStretch(1);
+        // The status line beside the readout: what the last command did and what the program
+        // has to say about the map. Empty until something is said.
+        LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
+        LabelStatus->setAccessibleName(QStringLiteral("Состояние"));
+        LabelStatus->setContentsMargins(16, 0, 4, 0);
+        row->addWidget(LabelStatus, 1);
         Panel8 = MakePanel("Panel8", Panel1, false);
         Panel8->setFixedWidth(23);
         auto* p8 = new QHBoxLayout(Panel8);
@@ -663,6 +668,10 @@ void TForm1::applySettings(const krt::Settings& s) {
 
 void TForm1::showError(const QString& text) {
     dialogs_.error(this, text + QLatin1Char('.'));
+}
+
+void TForm1::showStatus(const QString& text) {
+    LabelStatus->setText(text);
 }
 
 void TForm1::processEvents() {

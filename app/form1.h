@@ -102,6 +102,8 @@ class TForm1 : public QMainWindow {
     krt::Dialogs& dialogs() { return dialogs_; }
     /// The error box: the text followed by a full stop.
     void showError(const QString& text);
+    /// Puts `text` on the status line beside the pointer readout.
+    void showStatus(const QString& text);
     /// Processes pending window events once and returns.
     void processEvents();
     bool busy() const { return busyDepth_ > 0; }
@@ -152,6 +154,7 @@ class TForm1 : public QMainWindow {
     QFrame* Panel1;
     QWidget* Panel8;
     QLabel* LabelXY;
+    QLabel* LabelStatus; // the status line beside LabelXY
 
     QLineEdit* Edit1;
     krt::SpinEdit* SE_SizeM;
