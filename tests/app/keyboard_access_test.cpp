@@ -97,8 +97,6 @@ TEST_F(Keys, EveryListedKeyIsBoundAndEveryBoundKeyListed) {
 }
 
 TEST_F(Keys, CommandKeysPressTheirButtons) {
-    krt::TAboutBox* noBox = nullptr;
-    form->setAboutBox(noBox);
     dialogs.answer = false; // New map and Generate stop at their question
     showActive();
     const std::pair<QKeySequence, QToolButton*> cases[] = {
