@@ -93,6 +93,11 @@ void NameControls(TForm1& f) {
     for (auto [handle, name] : handles)
         if (auto* w = f.findChild<QSplitterHandle*>(QLatin1String(handle)))
             Name(w, QString::fromUtf8(name));
+
+    // Any other picture button without a name of its own is named by its hint.
+    for (QAbstractButton* b : f.findChildren<QAbstractButton*>())
+        if (b->accessibleName().isEmpty() && b->text().isEmpty() && !b->toolTip().isEmpty())
+            b->setAccessibleName(b->toolTip());
 }
 
 } // namespace krt
