@@ -2,6 +2,7 @@
 
 #include "app/icons.h"
 #include "app/jpeg_image.h"
+#include "app/key_list.h"
 #include "app/settings.h"
 
 #include <QFile>
@@ -95,6 +96,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::MSWindowsFixedSizeDi
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The keys go into a box of their own, so that this one keeps its size and texts.
+    KeysButton = new QPushButton(QStringLiteral("Клавиши"), this);
+    KeysButton->setObjectName(QStringLiteral("KeysButton"));
+    KeysButton->setGeometry(289 - 75, 172, 75, 25);
+    // Enter stays with OK, also while this button has the focus; Space presses it.
+    KeysButton->setAutoDefault(false);
+    setTabOrder(OKButton, KeysButton);
+    connect(KeysButton, &QPushButton::clicked, this, &TAboutBox::showKeyList);
+
     QFile picture(QStringLiteral(":/about/picture.jpg"));
     setPictureData(picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray());
 }
@@ -111,6 +121,14 @@ void TAboutBox::setPictureData(const QByteArray& jpeg) {
     }
     ProgramIcon->setPixmap(QPixmap::fromImage(
         image.scaled(ProgramIcon->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TAboutBox::showKeyList() {
+    if (!keyList_)
+        keyList_ = MakeKeyListBox(this);
+    keyList_->show();
+    keyList_->raise();
+    keyList_->activateWindow();
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -33,9 +33,17 @@ class TAboutBox : public QDialog {
     QLabel* Label1 = nullptr;
     QLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
+    /// Beside OK: opens the list of the window's keys (key_list.h) in a box of its own.
+    QPushButton* KeysButton = nullptr;
+
+    /// Shows the key list box (created on first use, a child of this box), not modally.
+    void showKeyList();
 
   protected:
     void showEvent(QShowEvent* event) override;
+
+  private:
+    QDialog* keyList_ = nullptr;
 };
 
 } // namespace krt

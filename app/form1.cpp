@@ -1,13 +1,16 @@
 #include "app/form1.h"
 
 #include "app/about_box.h"
+#include "app/accessibility.h"
 #include "app/cp1251.h"
 #include "app/game_files.h"
 #include "app/icons.h"
 #include "app/ini_file.h"
+#include "app/keyboard.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
 #include "app/palette_look.h"
+#include "app/param_scroll.h"
 #include "app/qimage_surface.h"
 #include "app/radio_group.h"
 #include "app/report_file.h"
@@ -242,9 +245,10 @@ void TForm1::createControls() {
     ColumnSplitter->handle(1)->setObjectName(QStringLiteral("Splitter4"));
     ColumnSplitter->setSizes({300, 200});
 
-    // The parameter column.
-    auto* params = new QVBoxLayout(GroupBox1);
-    params->setContentsMargins(1, 0, 1, 1);
+    // The parameter column, which scrolls on a screen too short for it.
+    auto* paramScroll = new krt::ParameterScroll(GroupBox1);
+    auto* params = new QVBoxLayout(paramScroll->content());
+    params->setContentsMargins(0, 0, 0, 0);
     params->setSpacing(0);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Общее : "), GroupBox1);
@@ -544,33 +548,15 @@ void TForm1::createShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton3);
     bind(QKeySequence(Qt::Key_F5), SpeedButton1);
     bind(QKeySequence(Qt::Key_F1), SpeedButton6);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_N), SpeedButton2);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_G), SpeedButton4);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_R), SpeedButton5);
+    krt::AttachListKeys(*this);
+    krt::SetTabOrder(*this);
 }
 
 void TForm1::setAccessibleNames() {
-    // Screen readers and automation tools find each control by its hint, or by its caption
-    // where it has none; the unnamed working areas and the About button get a name of their own.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (!w->accessibleName().isEmpty())
-            continue;
-        QString name = w->toolTip();
-        if (name.isEmpty()) {
-            if (auto* l = qobject_cast<QLabel*>(w))
-                name = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                name = b->text();
-            else if (auto* g = qobject_cast<QGroupBox*>(w))
-                name = g->title();
-        }
-        if (!name.isEmpty())
-            w->setAccessibleName(name.trimmed());
-    }
-    SE_PixYe->setAccessibleName(QStringLiteral("Кол-во пикс на 1 св.год"));
-    SE_SizeGrid->setAccessibleName(QStringLiteral("Размер сетки (пикс)"));
-    SpeedButton6->setAccessibleName(QStringLiteral("About"));
-    ListBox2->setAccessibleName(QStringLiteral("ListBox2"));
-    Memo1->setAccessibleName(QStringLiteral("Memo1"));
-    LB_Cl->setAccessibleDescription(QStringLiteral("Кластеры"));
-    LB_Pl->setAccessibleDescription(QStringLiteral("Планеты"));
+    krt::NameControls(*this);
 }
 
 // ---- lists and controls -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 #include "app/icons.h"
 #include "app/jpeg_image.h"
+#include "app/key_list.h"
 
 #include <QApplication>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,41 @@ TEST_F(AboutBox, OkClosesWithAccepted) {
     // Enter presses the default button as well.
     QTimer::singleShot(0, &box, [&] { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(box.exec(), QDialog::Accepted);
+}
+
+TEST_F(AboutBox, KeysButtonBesideOkListsEveryKeyOfTheTable) {
+    TAboutBox box;
+    ASSERT_NE(box.KeysButton, nullptr);
+    EXPECT_EQ(box.KeysButton->text(), QString::fromUtf8("Клавиши"));
+    // Inside the box's unchanged client area, clear of OK and of the panel.
+    EXPECT_EQ(box.size(), QSize(298, 209));
+    EXPECT_TRUE(box.rect().contains(box.KeysButton->geometry()));
+    EXPECT_FALSE(box.KeysButton->geometry().intersects(box.OKButton->geometry()));
+    EXPECT_FALSE(box.KeysButton->geometry().intersects(box.Panel1->geometry()));
+    EXPECT_FALSE(box.KeysButton->autoDefault());
+    EXPECT_TRUE(box.OKButton->isDefault());
+
+    box.show();
+    QTest::mouseClick(box.KeysButton, Qt::LeftButton);
+    auto* keys = box.findChild<QDialog*>(QStringLiteral("KeyListBox"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_EQ(keys->windowTitle(), QString::fromUtf8("Клавиши"));
+    auto* list = keys->findChild<QTreeWidget*>(QStringLiteral("KeyList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(std::size(kKeyList)));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QString keysText = QString::fromUtf8(kKeyList[i].keys).replace("; ", ", ");
+        EXPECT_EQ(list->topLevelItem(i)->text(0), keysText) << i;
+        EXPECT_EQ(list->topLevelItem(i)->text(1), QString::fromUtf8(kKeyList[i].action)) << i;
+    }
+    // Alternative keys are shown separated by commas.
+    EXPECT_FALSE(list->findItems("Shift+F10, Menu", Qt::MatchExactly, 0).isEmpty());
+    // Asked again, the one box comes back.
+    keys->hide();
+    box.KeysButton->click();
+    EXPECT_EQ(box.findChildren<QDialog*>(QStringLiteral("KeyListBox")).size(), 1);
+    EXPECT_TRUE(keys->isVisible());
 }
 
 TEST_F(AboutBox, APictureThatCannotBeDecodedLeavesTheSpotBlank) {
