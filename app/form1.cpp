@@ -7,6 +7,7 @@
 #include "app/ini_file.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
+#include "app/map_view_widget.h"
 #include "app/palette_look.h"
 #include "app/qimage_surface.h"
 #include "app/radio_group.h"
@@ -134,6 +135,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     createMenus();
     createShortcuts();
     setAccessibleNames();
+    mapView_ = new krt::MapViewControls(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -894,6 +896,7 @@ void TForm1::showRedraw(const krt::Redrawn& redrawn) {
     // A map too large to draw still writes its cluster lines back.
     if (redrawn.clustersChanged)
         clustersEdited();
+    mapView_->redrawn(redrawn);
 }
 
 void TForm1::RedrawMap() {

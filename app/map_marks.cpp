@@ -1,0 +1,245 @@
+#include "app/map_marks.h"
+
+#include "app/cp1251.h"
+#include "generator/cluster_generator.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace krt {
+
+namespace {
+
+constexpr std::array<PlanetKind, 7> Kinds = {PlanetKind::HW, PlanetKind::DW, PlanetKind::S,
+                                             PlanetKind::B,  PlanetKind::N,  PlanetKind::R,
+                                             PlanetKind::T};
+
+// The side of a mark in device pixels: readable when zoomed out, growing with the dots when
+// zoomed in, never covering a neighbour's mark at the largest zoom.
+int MarkSide(double zoom, double ratio) {
+    const int side = static_cast<int>(std::lround((3 * zoom + 4) * ratio));
+    return std::clamp(side | 1, static_cast<int>(5 * ratio) | 1, static_cast<int>(21 * ratio) | 1);
+}
+
+QFont OverlayFont(double ratio) {
+    QFont f;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(11 * ratio))));
+    return f;
+}
+
+// One kind's mark: a filled shape with a dark outline, so that it reads on the black ground,
+// on a circle and on another mark.
+void PaintMark(QPainter& p, PlanetKind kind, const QRectF& box) {
+    const QColor c = KindColour(kind);
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    p.setBrush(c);
+    const QPointF m = box.center();
+    const double h = box.width() / 2;
+    switch (kind) {
+    case PlanetKind::HW:
+        p.drawEllipse(box);
+        break;
+    case PlanetKind::DW:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, std::max(1.5, h / 2.5)));
+        p.drawEllipse(box.adjusted(h / 4, h / 4, -h / 4, -h / 4));
+        break;
+    case PlanetKind::S:
+        p.drawPolygon(QPolygonF({{m.x(), box.top()}, {box.right(), m.y()}, {m.x(), box.bottom()},
+                                 {box.left(), m.y()}}));
+        break;
+    case PlanetKind::B:
+        p.drawRect(box.adjusted(h / 6, h / 6, -h / 6, -h / 6));
+        break;
+    case PlanetKind::N:
+        p.drawPolygon(QPolygonF(
+            {{m.x(), box.top()}, {box.right(), box.bottom()}, {box.left(), box.bottom()}}));
+        break;
+    case PlanetKind::R:
+        p.drawPolygon(
+            QPolygonF({{box.left(), box.top()}, {box.right(), box.top()}, {m.x(), box.bottom()}}));
+        break;
+    case PlanetKind::T:
+        p.setPen(QPen(c, std::max(1.5, h / 2.5)));
+        p.drawLine(box.topLeft(), box.bottomRight());
+        p.drawLine(box.topRight(), box.bottomLeft());
+        break;
+    }
+}
+
+// The marks of one paint, drawn once each and then copied: a map has up to a few hundred
+// thousand planets and only seven kinds.
+struct Stamps {
+    explicit Stamps(int side) : side(side) {
+        for (PlanetKind k : Kinds) {
+            QImage s(side, side, QImage::Format_ARGB32_Premultiplied);
+            s.fill(Qt::transparent);
+            QPainter p(&s);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            PaintMark(p, k, QRectF(0.5, 0.5, side - 1, side - 1));
+            images[static_cast<std::size_t>(k)] = std::move(s);
+        }
+    }
+    int side;
+    std::array<QImage, 7> images;
+};
+
+} // namespace
+
+QColor KindColour(PlanetKind kind) {
+    switch (kind) {
+    case PlanetKind::HW:
+        return QColor(255, 48, 48);
+    case PlanetKind::DW:
+        return QColor(255, 160, 0);
+    case PlanetKind::S:
+        return QColor(255, 0, 255);
+    case PlanetKind::B:
+        return QColor(40, 140, 255);
+    case PlanetKind::N:
+        return QColor(0, 230, 230);
+    case PlanetKind::R:
+        return QColor(255, 230, 80);
+    case PlanetKind::T:
+        return QColor(170, 170, 170);
+    }
+    return QColor(255, 255, 255);
+}
+
+QString KindLegendText(PlanetKind kind) {
+    const QString code = QString::fromLatin1(KindCode(kind));
+    const QString name = QString::fromLatin1(KindDisplayName(kind));
+    return code == name ? code : code + QStringLiteral(" — ") + name;
+}
+
+void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacement& at,
+                    const QRect& area) {
+    if (area.isEmpty() || at.zoom <= 0)
+        return;
+    painter.save();
+    const Stamps stamps(MarkSide(at.zoom, at.deviceRatio));
+    const int half = stamps.side / 2;
+    // The bitmap pixels whose marks reach into the area.
+    const double reach = (half + 1) / at.zoom;
+    const PixelRect pixels{
+        static_cast<std::int64_t>(std::floor((area.left() - at.origin.x()) / at.zoom - reach)),
+        static_cast<std::int64_t>(std::floor((area.top() - at.origin.y()) / at.zoom - reach)),
+        static_cast<std::int64_t>(std::ceil((area.right() + 1 - at.origin.x()) / at.zoom + reach)),
+        static_cast<std::int64_t>(std::ceil((area.bottom() + 1 - at.origin.y()) / at.zoom + reach))};
+    painter.setClipRect(area);
+    // In line order, so that where marks overlap the later planet's lies on top, as its dot
+    // does on the bitmap.
+    std::vector<int> shown;
+    index.forPlanetsIn(pixels, [&](int i) {
+        if (index.planets()[static_cast<std::size_t>(i)].kind)
+            shown.push_back(i);
+    });
+    std::sort(shown.begin(), shown.end());
+    for (int i : shown) {
+        const MapPlanet& p = index.planets()[static_cast<std::size_t>(i)];
+        const double x = at.origin.x() + (static_cast<double>(p.x) + 0.5) * at.zoom;
+        const double y = at.origin.y() + (static_cast<double>(p.y) + 0.5) * at.zoom;
+        painter.drawImage(QPoint(static_cast<int>(std::floor(x)) - half,
+                                 static_cast<int>(std::floor(y)) - half),
+                          stamps.images[static_cast<std::size_t>(*p.kind)]);
+    }
+
+    // Race names right of the "N=" labels, which the bitmap draws at the centre in its own
+    // font; zoomed out far the names would only pile up, so they start at a quarter.
+    if (at.zoom >= 0.25) {
+        QFont bitmapFont;
+        bitmapFont.setStyleStrategy(QFont::NoAntialias);
+        const QFontMetrics bitmapMetrics(bitmapFont);
+        const QFont font = OverlayFont(at.deviceRatio);
+        const QFontMetrics metrics(font);
+        painter.setFont(font);
+        for (const MapCluster& c : index.clusters()) {
+            if (!c.race)
+                continue;
+            const QString label = QStringLiteral("N=%1").arg(c.line);
+            const double x = at.origin.x() +
+                             (static_cast<double>(c.x) + bitmapMetrics.horizontalAdvance(label)) *
+                                 at.zoom +
+                             3 * at.deviceRatio;
+            const double y = at.origin.y() + static_cast<double>(c.y) * at.zoom;
+            const QString name = QString::fromLatin1(RaceName(c.raceNumber));
+            const QRect box(static_cast<int>(x), static_cast<int>(y),
+                            metrics.horizontalAdvance(name) + 2, metrics.height());
+            if (!box.intersects(area))
+                continue;
+            painter.fillRect(box, QColor(0, 0, 0));
+            painter.setPen(QColor(255, 255, 0));
+            painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, name);
+        }
+    }
+    painter.restore();
+}
+
+QSize LegendSize(double deviceRatio) {
+    const QFontMetrics m(OverlayFont(deviceRatio));
+    int width = m.horizontalAdvance(QStringLiteral("Типы планет"));
+    for (PlanetKind k : Kinds)
+        width = std::max(width, m.horizontalAdvance(KindLegendText(k)) + m.height() + 4);
+    const int pad = static_cast<int>(std::lround(6 * deviceRatio));
+    return QSize(width + 2 * pad, m.height() * 8 + 2 * pad);
+}
+
+void PaintLegend(QPainter& painter, QPoint topLeft, double deviceRatio) {
+    painter.save();
+    const QFont font = OverlayFont(deviceRatio);
+    const QFontMetrics m(font);
+    const QSize size = LegendSize(deviceRatio);
+    const int pad = static_cast<int>(std::lround(6 * deviceRatio));
+    painter.setPen(QColor(128, 128, 128));
+    painter.setBrush(QColor(0, 0, 0, 210));
+    painter.drawRect(QRect(topLeft, size).adjusted(0, 0, -1, -1));
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255));
+    const int x = topLeft.x() + pad;
+    int y = topLeft.y() + pad;
+    painter.drawText(QRect(x, y, size.width(), m.height()), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("Типы планет"));
+    const int side = std::max(5, m.height() - 4) | 1;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (PlanetKind k : Kinds) {
+        y += m.height();
+        PaintMark(painter, k, QRectF(x + 0.5, y + (m.height() - side) / 2 + 0.5, side - 1, side - 1));
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(QRect(x + side + 4, y, size.width(), m.height()),
+                         Qt::AlignLeft | Qt::AlignTop, KindLegendText(k));
+    }
+    painter.restore();
+}
+
+QRect HighlightBounds(const MapSpot& spot, const MarkPlacement& at) {
+    const double cx = at.origin.x() + (static_cast<double>(spot.x) + 0.5) * at.zoom;
+    const double cy = at.origin.y() + (static_cast<double>(spot.y) + 0.5) * at.zoom;
+    const double r = static_cast<double>(spot.radius) * at.zoom + 6 * at.deviceRatio;
+    const double reach = r + 3 * at.deviceRatio;
+    return QRectF(cx - reach, cy - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
+void PaintHighlight(QPainter& painter, const MapSpot& spot, const MarkPlacement& at) {
+    painter.save();
+    const QPointF c(at.origin.x() + (static_cast<double>(spot.x) + 0.5) * at.zoom,
+                    at.origin.y() + (static_cast<double>(spot.y) + 0.5) * at.zoom);
+    // A radius beyond any screen is not drawn: the ring of a huge circle lies off the view.
+    const double r = static_cast<double>(spot.radius) * at.zoom + 6 * at.deviceRatio;
+    if (r < 1e6) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0), 4 * at.deviceRatio));
+        painter.drawEllipse(c, r, r);
+        painter.setPen(QPen(QColor(255, 255, 255), 2 * at.deviceRatio));
+        painter.drawEllipse(c, r, r);
+    }
+    painter.restore();
+}
+
+} // namespace krt
