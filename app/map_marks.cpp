@@ -27,8 +27,10 @@ int MarkSide(double zoom, double ratio) {
     return std::clamp(side | 1, static_cast<int>(5 * ratio) | 1, static_cast<int>(21 * ratio) | 1);
 }
 
+// Crisp glyphs in one colour, like the bitmap's own labels.
 QFont OverlayFont(double ratio) {
     QFont f;
+    f.setStyleStrategy(QFont::NoAntialias);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(11 * ratio))));
     return f;
 }

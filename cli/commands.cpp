@@ -139,7 +139,9 @@ const Subcommand Subcommands[] = {
     {"render", "FOLDER --png FILE [--scale N] [--marks]",
      "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
      "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
-     [](const Subcommand&, const QStringList& a, Streams io) { return RenderCommand(a, io); }},
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
+     }},
 };
 
 void PrintHelp(std::FILE* to) {

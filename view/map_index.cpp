@@ -50,8 +50,9 @@ void FillGrid(std::int64_t side, std::int64_t cell, std::size_t n, Span&& spanOf
     }
 }
 
+// From a position to the centre of pixel (px, py).
 double Distance2(double x, double y, std::int64_t px, std::int64_t py) {
-    const double dx = x - static_cast<double>(px), dy = y - static_cast<double>(py);
+    const double dx = x - (static_cast<double>(px) + 0.5), dy = y - (static_cast<double>(py) + 0.5);
     return dx * dx + dy * dy;
 }
 

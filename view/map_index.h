@@ -60,6 +60,10 @@ class MapIndex {
     const std::vector<MapPlanet>& planets() const { return planets_; }
     const std::vector<MapCluster>& clusters() const { return clusters_; }
 
+    /// Positions (x, y) below are bitmap positions as reals: pixel (px, py) covers
+    /// [px, px + 1) x [py, py + 1), so a dot or circle centred on it has its centre at
+    /// (px + 0.5, py + 0.5).
+    ///
     /// The planets whose dot centre lies within `radius` pixels of (x, y), as indexes into
     /// planets(): the nearest first, and of equally near ones the later line first, since it
     /// is drawn on top.

@@ -78,7 +78,7 @@ TEST(MapIndex, OverlappingPlanetsAnswerNearestFirstThenTheOneOnTop) {
     };
     EXPECT_EQ(lines(index.planetsNear(100, 100, 2)), (std::vector<int>{2, 0, 1}))
         << "C is drawn after A, so it is the one on top";
-    EXPECT_EQ(lines(index.planetsNear(101.2, 100, 0.5)), (std::vector<int>{1}));
+    EXPECT_EQ(lines(index.planetsNear(101.5, 100.5, 0.5)), (std::vector<int>{1}));
     EXPECT_TRUE(index.planetsNear(140, 100, 3).empty());
     EXPECT_TRUE(index.planetsNear(0, 0, -1).empty());
 }
