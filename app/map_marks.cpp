@@ -124,61 +124,87 @@ void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacemen
                     const QRect& area) {
     if (area.isEmpty() || at.zoom <= 0)
         return;
-    painter.save();
     const Stamps stamps(MarkSide(at.zoom, at.deviceRatio));
     const int half = stamps.side / 2;
-    // The bitmap pixels whose marks reach into the area.
-    const double reach = (half + 1) / at.zoom;
-    const PixelRect pixels{
-        static_cast<std::int64_t>(std::floor((area.left() - at.origin.x()) / at.zoom - reach)),
-        static_cast<std::int64_t>(std::floor((area.top() - at.origin.y()) / at.zoom - reach)),
-        static_cast<std::int64_t>(std::ceil((area.right() + 1 - at.origin.x()) / at.zoom + reach)),
-        static_cast<std::int64_t>(std::ceil((area.bottom() + 1 - at.origin.y()) / at.zoom + reach))};
-    painter.setClipRect(area);
+
+    // The marks are laid into one transparent layer of the area's size, then painted at once:
+    // a painter call per mark would cost more than all the rest for a hundred thousand planets.
     // In line order, so that where marks overlap the later planet's lies on top, as its dot
     // does on the bitmap.
-    std::vector<int> shown;
-    index.forPlanetsIn(pixels, [&](int i) {
-        if (index.planets()[static_cast<std::size_t>(i)].kind)
-            shown.push_back(i);
-    });
-    std::sort(shown.begin(), shown.end());
-    for (int i : shown) {
-        const MapPlanet& p = index.planets()[static_cast<std::size_t>(i)];
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const int lw = layer.width(), lh = layer.height();
+    const qsizetype stride = layer.bytesPerLine() / 4;
+    auto* const bits = reinterpret_cast<QRgb*>(layer.bits());
+    bool any = false;
+    for (const MapPlanet& p : index.planets()) {
+        if (!p.kind)
+            continue;
         const double x = at.origin.x() + (static_cast<double>(p.x) + 0.5) * at.zoom;
         const double y = at.origin.y() + (static_cast<double>(p.y) + 0.5) * at.zoom;
-        painter.drawImage(QPoint(static_cast<int>(std::floor(x)) - half,
-                                 static_cast<int>(std::floor(y)) - half),
-                          stamps.images[static_cast<std::size_t>(*p.kind)]);
+        if (!(x > area.left() - stamps.side && x < area.right() + stamps.side &&
+              y > area.top() - stamps.side && y < area.bottom() + stamps.side))
+            continue;
+        const int left = static_cast<int>(std::floor(x)) - half - area.left();
+        const int top = static_cast<int>(std::floor(y)) - half - area.top();
+        const QImage& stamp = stamps.images[static_cast<std::size_t>(*p.kind)];
+        const int r0 = std::max(0, -top), r1 = std::min(stamps.side, lh - top);
+        const int c0 = std::max(0, -left), c1 = std::min(stamps.side, lw - left);
+        for (int r = r0; r < r1; ++r) {
+            const auto* src = reinterpret_cast<const QRgb*>(stamp.constScanLine(r));
+            QRgb* dst = bits + (top + r) * stride + left;
+            for (int c = c0; c < c1; ++c) {
+                const QRgb s = src[c];
+                const uint a = qAlpha(s);
+                if (a == 255)
+                    dst[c] = s;
+                else if (a != 0) {
+                    // Premultiplied "source over": s + d x (1 - a).
+                    const QRgb d = dst[c];
+                    const uint k = 255 - a;
+                    dst[c] = qRgba(qRed(s) + qRed(d) * k / 255, qGreen(s) + qGreen(d) * k / 255,
+                                   qBlue(s) + qBlue(d) * k / 255, a + qAlpha(d) * k / 255);
+                }
+            }
+        }
+        any = true;
     }
+    if (any)
+        painter.drawImage(area.topLeft(), layer);
 
     // Race names right of the "N=" labels, which the bitmap draws at the centre in its own
-    // font; zoomed out far the names would only pile up, so they start at a quarter.
-    if (at.zoom >= 0.25) {
-        QFont bitmapFont;
-        bitmapFont.setStyleStrategy(QFont::NoAntialias);
-        const QFontMetrics bitmapMetrics(bitmapFont);
-        const QFont font = OverlayFont(at.deviceRatio);
-        const QFontMetrics metrics(font);
-        painter.setFont(font);
-        for (const MapCluster& c : index.clusters()) {
-            if (!c.race)
-                continue;
-            const QString label = QStringLiteral("N=%1").arg(c.line);
-            const double x = at.origin.x() +
-                             (static_cast<double>(c.x) + bitmapMetrics.horizontalAdvance(label)) *
-                                 at.zoom +
-                             3 * at.deviceRatio;
-            const double y = at.origin.y() + static_cast<double>(c.y) * at.zoom;
-            const QString name = QString::fromLatin1(RaceName(c.raceNumber));
-            const QRect box(static_cast<int>(x), static_cast<int>(y),
-                            metrics.horizontalAdvance(name) + 2, metrics.height());
-            if (!box.intersects(area))
-                continue;
-            painter.fillRect(box, QColor(0, 0, 0));
-            painter.setPen(QColor(255, 255, 0));
-            painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, name);
-        }
+    // font. Zoomed out below half the labels are too small to read and the names would only
+    // pile up, so they start at half.
+    if (at.zoom < 0.5)
+        return;
+    painter.save();
+    painter.setClipRect(area);
+    QFont bitmapFont;
+    bitmapFont.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics bitmapMetrics(bitmapFont);
+    const QFont font = OverlayFont(at.deviceRatio);
+    const QFontMetrics metrics(font);
+    // Wider than any label and name: a cluster farther off the area draws nothing into it.
+    const double reach = 40 * bitmapMetrics.averageCharWidth() * at.zoom + 40 * metrics.averageCharWidth();
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 0));
+    for (const MapCluster& c : index.clusters()) {
+        if (!c.race)
+            continue;
+        const double cx = at.origin.x() + static_cast<double>(c.x) * at.zoom;
+        const double cy = at.origin.y() + static_cast<double>(c.y) * at.zoom;
+        if (cx > area.right() || cx + reach < area.left() || cy > area.bottom() ||
+            cy + 2 * metrics.height() < area.top())
+            continue;
+        const QString label = QStringLiteral("N=%1").arg(c.line);
+        const double x = cx + bitmapMetrics.horizontalAdvance(label) * at.zoom + 3 * at.deviceRatio;
+        const QString name = QString::fromLatin1(RaceName(c.raceNumber));
+        const QRect box(static_cast<int>(x), static_cast<int>(cy), metrics.horizontalAdvance(name) + 2,
+                        metrics.height());
+        if (!box.intersects(area))
+            continue;
+        painter.fillRect(box, QColor(0, 0, 0));
+        painter.drawText(QPointF(box.left() + 1, box.top() + metrics.ascent()), name);
     }
     painter.restore();
 }

@@ -2,8 +2,8 @@
 // (1/4) and in (4), the kind marks over 140 000 planets, the index built once per drawing,
 // and the pointer's lookup.
 //
-//   build/release/bench/map_view_bench --benchmark_repetitions=10 \
-//       --benchmark_report_aggregates_only=true
+//   build/release/bench/map_view_bench --benchmark_repetitions=10
+//       --benchmark_report_aggregates_only=true   (one command line)
 
 #include "app/map_image.h"
 #include "app/map_marks.h"

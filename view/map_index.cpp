@@ -93,13 +93,15 @@ MapIndex MapIndex::Build(const MapViewInputs& in, const LineList& clusters,
     if (in.show == 2 || in.show == 3) {
         m.planets_.reserve(static_cast<std::size_t>(planets.count()));
         for (int i = 0; i < planets.count(); ++i) {
+            // As ParsePlanetPosition reads the place, from the line trimmed once.
             const std::string t = TrimBlanks(planets.get(i));
             const Field name = FieldText(TabSpaceDelimiters, t, 4);
             if (name.text.empty())
                 continue;
-            const PlanetPosition p = ParsePlanetPosition(t);
+            const double x = FieldReal(TabSpaceDelimiters, t, 2);
+            const double y = FieldReal(TabSpaceDelimiters, t, 3);
             m.planets_.push_back(
-                {i, PixelOf(p.x, m.scale_), PixelOf(p.y, m.scale_), KindOfName(name.text)});
+                {i, PixelOf(x, m.scale_), PixelOf(y, m.scale_), KindOfName(name.text)});
         }
     }
 
