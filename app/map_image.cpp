@@ -25,14 +25,14 @@ void HalveInto(const QImage& parent, QImage& child, const QRect& area) {
     const int pw = parent.width(), ph = parent.height();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* r0 = reinterpret_cast<const QRgb*>(parent.constScanLine(2 * y));
-        const auto* r1 = reinterpret_cast<const QRgb*>(
-            parent.constScanLine(std::min(2 * y + 1, ph - 1)));
+        const auto* r1 =
+            reinterpret_cast<const QRgb*>(parent.constScanLine(std::min(2 * y + 1, ph - 1)));
         auto* out = reinterpret_cast<QRgb*>(child.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
             const int x0 = 2 * x, x1 = std::min(2 * x + 1, pw - 1);
             const QRgb a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
-            const quint32 rb = ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) +
-                                (d & 0xff00ff) + 0x20002) >> 2;
+            const quint32 rb =
+                ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff) + 0x20002) >> 2;
             const quint32 g =
                 ((a & 0xff00) + (b & 0xff00) + (c & 0xff00) + (d & 0xff00) + 0x200) >> 2;
             out[x] = 0xff000000u | (rb & 0xff00ff) | (g & 0xff00);
@@ -159,9 +159,9 @@ void MapImage::paintArea(QPainter& painter, const QRect& area) {
     if (zoom_ >= 1) {
         // Whole-number zoom, hard pixels: each bitmap pixel is a zoom x zoom square.
         const int z = static_cast<int>(zoom_);
-        const QRect source =
-            QRect(QPoint(area.left() / z, area.top() / z), QPoint(area.right() / z, area.bottom() / z)) &
-            image_.rect();
+        const QRect source = QRect(QPoint(area.left() / z, area.top() / z),
+                                   QPoint(area.right() / z, area.bottom() / z)) &
+                             image_.rect();
         if (!source.isEmpty()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const QRect target(source.left() * z, source.top() * z, source.width() * z,
@@ -197,9 +197,9 @@ void MapImage::paintEvent(QPaintEvent* event) {
     // Device pixels from here on, so that one bitmap pixel is one pixel of the screen at zoom 1.
     const double ratio = deviceRatio();
     painter.scale(1 / ratio, 1 / ratio);
-    const QRect area = QRectF(QRectF(event->rect()).topLeft() * ratio,
-                              QRectF(event->rect()).size() * ratio)
-                           .toAlignedRect();
+    const QRect area =
+        QRectF(QRectF(event->rect()).topLeft() * ratio, QRectF(event->rect()).size() * ratio)
+            .toAlignedRect();
     paintArea(painter, area);
 }
 
@@ -208,7 +208,9 @@ bool MapImage::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString text = tooltipText(bitmapPosition(help->pos()), 1 / zoom_);
         if (!text.isEmpty()) {
-            QToolTip::showText(help->globalPos(), text, this);
+            // Shown while the pointer stays near, so that the next planet gets its own.
+            QToolTip::showText(help->globalPos(), text, this,
+                               QRect(help->pos() - QPoint(3, 3), QSize(7, 7)));
             return true;
         }
     }

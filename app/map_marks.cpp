@@ -53,7 +53,9 @@ void PaintMark(QPainter& p, PlanetKind kind, const QRectF& box) {
         p.drawEllipse(box.adjusted(h / 4, h / 4, -h / 4, -h / 4));
         break;
     case PlanetKind::S:
-        p.drawPolygon(QPolygonF({{m.x(), box.top()}, {box.right(), m.y()}, {m.x(), box.bottom()},
+        p.drawPolygon(QPolygonF({{m.x(), box.top()},
+                                 {box.right(), m.y()},
+                                 {m.x(), box.bottom()},
                                  {box.left(), m.y()}}));
         break;
     case PlanetKind::B:
@@ -185,7 +187,8 @@ void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacemen
     const QFont font = OverlayFont(at.deviceRatio);
     const QFontMetrics metrics(font);
     // Wider than any label and name: a cluster farther off the area draws nothing into it.
-    const double reach = 40 * bitmapMetrics.averageCharWidth() * at.zoom + 40 * metrics.averageCharWidth();
+    const double reach =
+        40 * bitmapMetrics.averageCharWidth() * at.zoom + 40 * metrics.averageCharWidth();
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 0));
     for (const MapCluster& c : index.clusters()) {
@@ -199,8 +202,8 @@ void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacemen
         const QString label = QStringLiteral("N=%1").arg(c.line);
         const double x = cx + bitmapMetrics.horizontalAdvance(label) * at.zoom + 3 * at.deviceRatio;
         const QString name = QString::fromLatin1(RaceName(c.raceNumber));
-        const QRect box(static_cast<int>(x), static_cast<int>(cy), metrics.horizontalAdvance(name) + 2,
-                        metrics.height());
+        const QRect box(static_cast<int>(x), static_cast<int>(cy),
+                        metrics.horizontalAdvance(name) + 2, metrics.height());
         if (!box.intersects(area))
             continue;
         painter.fillRect(box, QColor(0, 0, 0));
@@ -237,7 +240,8 @@ void PaintLegend(QPainter& painter, QPoint topLeft, double deviceRatio) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (PlanetKind k : Kinds) {
         y += m.height();
-        PaintMark(painter, k, QRectF(x + 0.5, y + (m.height() - side) / 2 + 0.5, side - 1, side - 1));
+        PaintMark(painter, k,
+                  QRectF(x + 0.5, y + (m.height() - side) / 2 + 0.5, side - 1, side - 1));
         painter.setPen(QColor(255, 255, 255));
         painter.drawText(QRect(x + side + 4, y, size.width(), m.height()),
                          Qt::AlignLeft | Qt::AlignTop, KindLegendText(k));

@@ -82,10 +82,9 @@ class MapViewControls::Overlay : public MapOverlay {
 };
 
 const std::vector<double>& MapViewControls::ZoomSteps() {
-    static const std::vector<double> steps = {1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4,
-                                              1.0 / 3,  1.0 / 2,  2.0 / 3, 1,       2,
-                                              3,        4,        6,       8,       12,
-                                              16};
+    static const std::vector<double> steps = {
+        1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3,
+        1,        2,        3,       4,       6,       8,       12,      16};
     return steps;
 }
 
@@ -109,14 +108,15 @@ MapViewControls::MapViewControls(TForm1& form)
         form.addAction(a);
         return a;
     };
-    zoomInAction = action("ZoomInAction", QStringLiteral("Крупнее"),
-                          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOutAction = action("ZoomOutAction", QStringLiteral("Мельче"),
-                           {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    zoomInAction =
+        action("ZoomInAction", QStringLiteral("Крупнее"),
+               {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction =
+        action("ZoomOutAction", QStringLiteral("Мельче"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
     actualSizeAction = action("ActualSizeAction", QStringLiteral("Пиксель в пиксель"),
                               {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    fitAction = action("FitAction", QStringLiteral("Вписать в окно"),
-                       {QKeySequence(Qt::CTRL | Qt::Key_9)});
+    fitAction =
+        action("FitAction", QStringLiteral("Вписать в окно"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
     marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"), {});
     marksAction->setCheckable(true);
     savePictureAction = action("SavePictureAction", QStringLiteral("Сохранить картинку…"),
@@ -191,8 +191,10 @@ void MapViewControls::zoomAround(double zoom, QPointF viewportPosition) {
     const QPointF bitmap = image_->bitmapPosition(onImage);
     image_->setZoom(zoom);
     const QPointF now = image_->widgetPosition(bitmap);
-    area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(now.x() - viewportPosition.x())));
-    area->verticalScrollBar()->setValue(static_cast<int>(std::lround(now.y() - viewportPosition.y())));
+    area->horizontalScrollBar()->setValue(
+        static_cast<int>(std::lround(now.x() - viewportPosition.x())));
+    area->verticalScrollBar()->setValue(
+        static_cast<int>(std::lround(now.y() - viewportPosition.y())));
     showZoom();
 }
 
@@ -235,7 +237,8 @@ void MapViewControls::fit(bool enlarge) {
         return;
     const QSize room = form_.ScrollBox1->maximumViewportSize();
     const double ratio = image_->deviceRatio();
-    double z = std::min(room.width() * ratio / bitmap.width(), room.height() * ratio / bitmap.height());
+    double z =
+        std::min(room.width() * ratio / bitmap.width(), room.height() * ratio / bitmap.height());
     if (!enlarge)
         z = std::min(z, 1.0);
     image_->setZoom(z);
@@ -336,11 +339,11 @@ QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) con
         const PlanetDetails d = ReadPlanetDetails(form_.planets().get(p.line));
         const QString kind = p.kind ? QString::fromLatin1(KindDisplayName(*p.kind))
                                     : QStringLiteral("тип неизвестен");
-        const QString owner =
-            d.owner.empty() ? QStringLiteral("без владельца") : QStringLiteral("владелец ") + FromCp1251(d.owner);
+        const QString owner = d.owner.empty() ? QStringLiteral("без владельца")
+                                              : QStringLiteral("владелец ") + FromCp1251(d.owner);
         lines << QStringLiteral("Планета %1: %2, %3, %4, S=%5, R=%6")
-                     .arg(FromCp1251(d.number), kind, FromCp1251(d.name), owner,
-                          FromCp1251(d.size), FromCp1251(d.resources));
+                     .arg(FromCp1251(d.number), kind, FromCp1251(d.name), owner, FromCp1251(d.size),
+                          FromCp1251(d.resources));
     }
     if (static_cast<int>(planets.size()) > TooltipPlanets)
         lines << QStringLiteral("… и ещё %1").arg(planets.size() - TooltipPlanets);
@@ -379,7 +382,8 @@ void MapViewControls::updateHighlight(bool scroll) {
         return a.has_value() == b.has_value() &&
                (!a || (a->x == b->x && a->y == b->y && a->radius == b->radius));
     };
-    const bool clusterMoved = !same(cluster, clusterSpot_), planetMoved = !same(planet, planetSpot_);
+    const bool clusterMoved = !same(cluster, clusterSpot_),
+               planetMoved = !same(planet, planetSpot_);
     if (!clusterMoved && !planetMoved)
         return;
     repaintSpot(clusterSpot_);
@@ -393,15 +397,15 @@ void MapViewControls::updateHighlight(bool scroll) {
     const std::optional<MapSpot>& shown = clusterMoved && cluster ? cluster : planet;
     if (!shown || !(clusterMoved || planetMoved))
         return;
-    const QPointF centre =
-        image_->widgetPositionOfPixel(QPoint(static_cast<int>(std::clamp<std::int64_t>(shown->x, 0, image_->image().width() - 1)),
-                                             static_cast<int>(std::clamp<std::int64_t>(shown->y, 0, image_->image().height() - 1))));
+    const QPointF centre = image_->widgetPositionOfPixel(QPoint(
+        static_cast<int>(std::clamp<std::int64_t>(shown->x, 0, image_->image().width() - 1)),
+        static_cast<int>(std::clamp<std::int64_t>(shown->y, 0, image_->image().height() - 1))));
     const QSize view = form_.ScrollBox1->viewport()->size();
     const int reach = static_cast<int>(std::min<double>(
         static_cast<double>(shown->radius) * image_->zoom() / image_->deviceRatio() + 12,
         std::min(view.width(), view.height()) / 2.0));
-    form_.ScrollBox1->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()), reach,
-                                    reach);
+    form_.ScrollBox1->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()),
+                                    reach, reach);
 }
 
 // ---- marks and the picture ------------------------------------------------------------
@@ -427,10 +431,10 @@ void MapViewControls::savePicture() {
         return;
     const QStringList filters = {QStringLiteral("Карта как есть (*.png)"),
                                  QStringLiteral("Карта с типами планет и легендой (*.png)")};
-    const QString suggested =
-        form_.filePath(FromCp1251(form_.gameName()) + QStringLiteral(".png"));
-    const SaveFileAnswer answer = form_.dialogs().saveFileName(
-        &form_, QStringLiteral("Сохранить картинку"), suggested, filters, marksAction->isChecked() ? 1 : 0);
+    const QString suggested = form_.filePath(FromCp1251(form_.gameName()) + QStringLiteral(".png"));
+    const SaveFileAnswer answer =
+        form_.dialogs().saveFileName(&form_, QStringLiteral("Сохранить картинку"), suggested,
+                                     filters, marksAction->isChecked() ? 1 : 0);
     if (answer.path.isEmpty())
         return;
     QString path = answer.path;
@@ -446,16 +450,18 @@ void MapViewControls::savePicture() {
         const GameParameters c = form_.controlParameters();
         in = {c.gameSize, c.pixPerYe, c.gridSize, c.clasterSize, c.show};
     }
-    const Picture picture = RenderPicture(in, form_.clusters(), form_.planets(),
-                                          answer.filter == 1 ? PictureKind::Marked : PictureKind::Bitmap);
+    const Picture picture =
+        RenderPicture(in, form_.clusters(), form_.planets(),
+                      answer.filter == 1 ? PictureKind::Marked : PictureKind::Bitmap);
     if (picture.stop == Picture::Stop::NoMap) {
         form_.showStatus(QStringLiteral("Картинка не сохранена: размер карты не больше 0"));
         return;
     }
     if (picture.stop == Picture::Stop::TooLarge) {
-        form_.showStatus(QStringLiteral("Картинка не сохранена: карта %1 пикс. больше предела %2 и в масштабе 1")
-                             .arg(PictureSideText(in.mapSize, 1))
-                             .arg(MaxMapSide()));
+        form_.showStatus(
+            QStringLiteral("Картинка не сохранена: карта %1 пикс. больше предела %2 и в масштабе 1")
+                .arg(PictureSideText(in.mapSize, 1))
+                .arg(MaxMapSide()));
         return;
     }
     if (const std::optional<QString> error = SavePicture(path, picture.image)) {
@@ -463,7 +469,8 @@ void MapViewControls::savePicture() {
         return;
     }
     if (picture.reduced())
-        form_.showStatus(QStringLiteral("Картинка сохранена в масштабе %1: в масштабе %2 карта %3 пикс. больше предела %4 — %5")
+        form_.showStatus(QStringLiteral("Картинка сохранена в масштабе %1: в масштабе %2 карта %3 "
+                                        "пикс. больше предела %4 — %5")
                              .arg(picture.scale)
                              .arg(picture.askedScale)
                              .arg(PictureSideText(in.mapSize, picture.askedScale))

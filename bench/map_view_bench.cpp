@@ -155,13 +155,13 @@ void BM_HoverLookup(benchmark::State& state) {
         const QPointF p = points[k++ % points.size()];
         const std::vector<int> near = index.planetsNear(p.x(), p.y(), tolerance);
         for (std::size_t i = 0; i < near.size() && i < 5; ++i)
-            benchmark::DoNotOptimize(
-                ReadPlanetDetails(m.planets.get(index.planets()[static_cast<std::size_t>(near[i])].line)));
+            benchmark::DoNotOptimize(ReadPlanetDetails(
+                m.planets.get(index.planets()[static_cast<std::size_t>(near[i])].line)));
         const std::vector<int> under = index.clustersAt(p.x(), p.y(), tolerance);
         found += near.size() + under.size();
     }
-    state.counters["found"] = benchmark::Counter(static_cast<double>(found),
-                                                 benchmark::Counter::kAvgIterations);
+    state.counters["found"] =
+        benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HoverLookup)->Arg(2)->Arg(64)->Unit(benchmark::kMicrosecond);
 

@@ -86,8 +86,8 @@ MapIndex MapIndex::Build(const MapViewInputs& in, const LineList& clusters,
             const std::int32_t race = c.isRace() ? ++races : 0;
             if (!c.usable)
                 continue;
-            m.clusters_.push_back({i, PixelOf(c.x, m.scale_), PixelOf(c.y, m.scale_),
-                                   std::abs(r), c.isRace(), race});
+            m.clusters_.push_back(
+                {i, PixelOf(c.x, m.scale_), PixelOf(c.y, m.scale_), std::abs(r), c.isRace(), race});
         }
     }
     if (in.show == 2 || in.show == 3) {

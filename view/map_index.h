@@ -20,16 +20,16 @@ namespace krt {
 
 /// A planet dot of the map.
 struct MapPlanet {
-    int line = 0;            // index in the planet list
-    std::int64_t x = 0;      // the dot's centre pixel
+    int line = 0;       // index in the planet list
+    std::int64_t x = 0; // the dot's centre pixel
     std::int64_t y = 0;
     std::optional<PlanetKind> kind; // from the name's code; none for an unknown code
 };
 
 /// A cluster circle of the map.
 struct MapCluster {
-    int line = 0;            // index in the cluster list, the N of its "N=" label
-    std::int64_t x = 0;      // the centre pixel
+    int line = 0;       // index in the cluster list, the N of its "N=" label
+    std::int64_t x = 0; // the centre pixel
     std::int64_t y = 0;
     std::int64_t radius = 0; // in pixels
     bool race = false;
@@ -80,7 +80,7 @@ class MapIndex {
     struct Grid {
         std::int64_t cell = 1;
         int columns = 0, rows = 0;
-        std::vector<int> start;   // columns * rows + 1 offsets into items
+        std::vector<int> start; // columns * rows + 1 offsets into items
         std::vector<int> items;
         int column(std::int64_t x) const;
         int row(std::int64_t y) const;

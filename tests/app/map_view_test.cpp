@@ -103,7 +103,9 @@ class MapView : public ::testing::Test {
         QApplication::sendEvent(v, &e);
     }
     /// What Image1 shows, as painted at its zoom.
-    static QImage shown(TForm1& f) { return f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QImage shown(TForm1& f) {
+        return f.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     static QSize room(TForm1& f) { return f.ScrollBox1->maximumViewportSize(); }
 
     QTemporaryDir dir;
@@ -129,7 +131,8 @@ TEST_F(MapView, FitsOnStartAndRedrawUntilTheUserZoomsNeverEnlargingUnlessAsked) 
                 f->Image1->height() >= room(*f).height() - 1)
         << "the view is used to one of its sides";
     EXPECT_EQ(f->SE_PixYe->readValue(), 5) << "the zoom never changes the scale";
-    EXPECT_EQ(view.zoomLabel->text().toStdString(), QString::number(fitted * 100, 'g', 3).toStdString() + " %");
+    EXPECT_EQ(view.zoomLabel->text().toStdString(),
+              QString::number(fitted * 100, 'g', 3).toStdString() + " %");
 
     // Zoomed by the user: a redraw keeps the zoom, at any map size.
     view.zoomOutAction->trigger();
@@ -198,7 +201,9 @@ TEST_F(MapView, CtrlWheelZoomsAtThePointerAndTheWheelScrolls) {
     f->mapView().actualSizeAction->trigger();
     QWidget* v = f->ScrollBox1->viewport();
     const QPoint pointer(300, 200);
-    auto underPointer = [&] { return f->Image1->bitmapPosition(f->Image1->mapFrom(v, QPointF(pointer))); };
+    auto underPointer = [&] {
+        return f->Image1->bitmapPosition(f->Image1->mapFrom(v, QPointF(pointer)));
+    };
     const QPointF before = underPointer();
 
     wheel(*f, pointer, {0, 240}, Qt::ControlModifier); // two steps in
@@ -295,7 +300,8 @@ TEST_F(MapView, AMapTooLargeToDrawIsNamedOnTheStatusLine) {
     const QImage before = f->Image1->image().copy();
     setMap(*f, 600, 20, 50, 25);
     f->SpeedButton1Click();
-    EXPECT_EQ(f->LabelStatus->text(), "Карта 12000 × 12000 пикс. больше предела 8192 — уменьшите масштаб");
+    EXPECT_EQ(f->LabelStatus->text(),
+              "Карта 12000 × 12000 пикс. больше предела 8192 — уменьшите масштаб");
     EXPECT_EQ(f->Image1->image(), before) << "the last picture stays";
     f->SE_PixYe->writeValue(2);
     f->SpeedButton1Click();

@@ -45,8 +45,8 @@ class RecordingDialogs : public Dialogs {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
     }
-    SaveFileAnswer saveFileName(QWidget*, const QString& title, const QString&,
-                                const QStringList&, int) override {
+    SaveFileAnswer saveFileName(QWidget*, const QString& title, const QString&, const QStringList&,
+                                int) override {
         boxes.push_back({"save", title});
         return saveAnswer;
     }

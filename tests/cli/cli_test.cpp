@@ -5,8 +5,8 @@
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 
-#include <QDir>
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>

@@ -2,8 +2,8 @@
 #include "view/map_index.h"
 
 #include <algorithm>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace krt {
 namespace {
@@ -44,8 +44,8 @@ TEST(MapIndex, HoldsWhatDrawMapDraws) {
                                     std::to_string(c.y + c.radius));
             for (const MapPlanet& p : index.planets())
                 fromIndex.push_back("ellipse " + std::to_string(p.x - 1) + " " +
-                                    std::to_string(p.y - 1) + " " + std::to_string(p.x + 1) +
-                                    " " + std::to_string(p.y + 1));
+                                    std::to_string(p.y - 1) + " " + std::to_string(p.x + 1) + " " +
+                                    std::to_string(p.y + 1));
             EXPECT_EQ(fromIndex, ellipses);
         }
     }
@@ -134,8 +134,8 @@ TEST(MapIndex, PlanetsInAnAreaAndTheSpotsOfSelectedLines) {
 
 TEST(MapIndex, LargestFittingScale) {
     EXPECT_EQ(MaxMapSide(), 8192);
-    const std::tuple<int, int, int> cases[] = {
-        {200, 5, 5}, {1000, 20, 8}, {8192, 3, 1}, {8193, 1, 0}, {600, 0, 1}, {0, 7, 7}};
+    const std::tuple<int, int, int> cases[] = {{200, 5, 5},  {1000, 20, 8}, {8192, 3, 1},
+                                               {8193, 1, 0}, {600, 0, 1},   {0, 7, 7}};
     for (auto [size, scale, want] : cases)
         EXPECT_EQ(LargestFittingScale(size, scale), want) << size << " " << scale;
 }
