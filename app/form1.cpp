@@ -145,7 +145,9 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    delete mapView_; // it watches the map's widgets, which go next
+}
 
 QString TForm1::ProgramFolder() {
     // On Linux applicationDirPath() comes from /proc/self/exe, so a symbolic link to the
