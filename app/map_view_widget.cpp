@@ -319,7 +319,9 @@ void MapViewControls::rebuildIndex() {
 void MapViewControls::afterPress() {
     if (form_.clusters().count() == indexedClusters_ && form_.planets().count() == indexedPlanets_)
         return;
-    rebuildIndex();
+    index_.extend(form_.clusters(), form_.planets());
+    indexedClusters_ = form_.clusters().count();
+    indexedPlanets_ = form_.planets().count();
     // The window repaints what the placing drew; the marks reach a little further.
     if (overlay_->marks)
         image_->update();

@@ -66,44 +66,55 @@ int MapIndex::Grid::row(std::int64_t y) const {
     return static_cast<int>(std::clamp<std::int64_t>(y < 0 ? -1 : y / cell, 0, rows - 1));
 }
 
+void MapIndex::addCluster(int line, std::string_view text) {
+    const ClusterReading c = ReadClusterLine(text);
+    if (c.blank)
+        return;
+    // Generate numbers the races in list order and counts a race line even when its place
+    // cannot be read, so the numbers here are the ones it gives.
+    const std::int32_t race = c.isRace() ? ++races_ : 0;
+    if (!c.usable)
+        return;
+    const std::int64_t r = std::abs(std::int64_t{in_.clusterRadius} * scale_);
+    clusters_.push_back({line, PixelOf(c.x, scale_), PixelOf(c.y, scale_), r, c.isRace(), race});
+}
+
+void MapIndex::addPlanet(int line, std::string_view text) {
+    // As ParsePlanetPosition reads the place, from the line trimmed once.
+    const std::string t = TrimBlanks(text);
+    const Field name = FieldText(TabSpaceDelimiters, t, 4);
+    if (name.text.empty())
+        return;
+    const double x = FieldReal(TabSpaceDelimiters, t, 2);
+    const double y = FieldReal(TabSpaceDelimiters, t, 3);
+    planets_.push_back({line, PixelOf(x, scale_), PixelOf(y, scale_), KindOfName(name.text)});
+}
+
+void MapIndex::extend(const LineList& clusters, const LineList& planets) {
+    if (in_.mapSize <= 0)
+        return;
+    if (in_.show == 1 || in_.show == 3)
+        for (int i = clusterLines_; i < clusters.count(); ++i)
+            addCluster(i, clusters.get(i));
+    if (in_.show == 2 || in_.show == 3)
+        for (int i = planetLines_; i < planets.count(); ++i)
+            addPlanet(i, planets.get(i));
+    clusterLines_ = std::max(clusterLines_, clusters.count());
+    planetLines_ = std::max(planetLines_, planets.count());
+}
+
 MapIndex MapIndex::Build(const MapViewInputs& in, const LineList& clusters,
                          const LineList& planets) {
     MapIndex m;
     if (in.mapSize <= 0)
         return m;
+    m.in_ = in;
     m.scale_ = EffectiveScale(in.scale);
     m.side_ = MapPixels(in.mapSize, m.scale_);
-
-    if (in.show == 1 || in.show == 3) {
-        const std::int64_t r = std::int64_t{in.clusterRadius} * m.scale_;
-        std::int32_t races = 0;
-        for (int i = 0; i < clusters.count(); ++i) {
-            const ClusterReading c = ReadClusterLine(clusters.get(i));
-            if (c.blank)
-                continue;
-            // Generate numbers the races in list order and counts a race line even when its
-            // place cannot be read, so the numbers here are the ones it gives.
-            const std::int32_t race = c.isRace() ? ++races : 0;
-            if (!c.usable)
-                continue;
-            m.clusters_.push_back(
-                {i, PixelOf(c.x, m.scale_), PixelOf(c.y, m.scale_), std::abs(r), c.isRace(), race});
-        }
-    }
-    if (in.show == 2 || in.show == 3) {
-        m.planets_.reserve(static_cast<std::size_t>(planets.count()));
-        for (int i = 0; i < planets.count(); ++i) {
-            // As ParsePlanetPosition reads the place, from the line trimmed once.
-            const std::string t = TrimBlanks(planets.get(i));
-            const Field name = FieldText(TabSpaceDelimiters, t, 4);
-            if (name.text.empty())
-                continue;
-            const double x = FieldReal(TabSpaceDelimiters, t, 2);
-            const double y = FieldReal(TabSpaceDelimiters, t, 3);
-            m.planets_.push_back(
-                {i, PixelOf(x, m.scale_), PixelOf(y, m.scale_), KindOfName(name.text)});
-        }
-    }
+    m.planets_.reserve(static_cast<std::size_t>(planets.count()));
+    m.extend(clusters, planets);
+    m.griddedPlanets_ = m.planets_.size();
+    m.griddedClusters_ = m.clusters_.size();
 
     Grid& pg = m.planetGrid_;
     pg.cell = PlanetCell;
@@ -171,6 +182,12 @@ std::vector<int> MapIndex::clustersAt(double x, double y, double tolerance) cons
         const double reach = std::max(static_cast<double>(c.radius), tolerance);
         if (Distance2(x, y, c.x, c.y) <= reach * reach)
             found.push_back(g.items[k]);
+    }
+    for (std::size_t i = griddedClusters_; i < clusters_.size(); ++i) {
+        const MapCluster& c = clusters_[i];
+        const double reach = std::max(static_cast<double>(c.radius), tolerance);
+        if (Distance2(x, y, c.x, c.y) <= reach * reach)
+            found.push_back(static_cast<int>(i));
     }
     std::sort(found.begin(), found.end(), std::greater<>());
     return found;

@@ -53,6 +53,12 @@ class MapIndex {
     static MapIndex Build(const MapViewInputs& in, const LineList& clusters,
                           const LineList& planets);
 
+    /// Takes in the lines added at the end of the lists since the index was built, as placing
+    /// adds them (and draws them onto the bitmap). They are looked up one by one until the next
+    /// Build puts them on the grid. Lists that got shorter are left alone: only a redraw, and
+    /// so a Build, shows them anew.
+    void extend(const LineList& clusters, const LineList& planets);
+
     /// The side of the indexed bitmap in pixels, and its scale.
     std::int64_t side() const { return side_; }
     int scale() const { return scale_; }
@@ -77,6 +83,9 @@ class MapIndex {
     template <class Visit> void forPlanetsIn(const PixelRect& area, Visit&& visit) const;
 
   private:
+    void addCluster(int line, std::string_view text);
+    void addPlanet(int line, std::string_view text);
+
     struct Grid {
         std::int64_t cell = 1;
         int columns = 0, rows = 0;
@@ -86,8 +95,14 @@ class MapIndex {
         int row(std::int64_t y) const;
     };
 
+    MapViewInputs in_;
     std::int64_t side_ = 0;
     int scale_ = 1;
+    /// Lines of the lists read so far, and the races counted in them.
+    int clusterLines_ = 0, planetLines_ = 0;
+    std::int32_t races_ = 0;
+    /// planets_ and clusters_ from these on are not on the grid (added by extend).
+    std::size_t griddedPlanets_ = 0, griddedClusters_ = 0;
     std::vector<MapPlanet> planets_;
     std::vector<MapCluster> clusters_;
     Grid planetGrid_;
@@ -109,6 +124,11 @@ template <class Visit> void MapIndex::forPlanetsIn(const PixelRect& area, Visit&
                     visit(g.items[k]);
             }
         }
+    for (std::size_t i = griddedPlanets_; i < planets_.size(); ++i) {
+        const MapPlanet& p = planets_[i];
+        if (p.x >= area.left && p.x < area.right && p.y >= area.top && p.y < area.bottom)
+            visit(static_cast<int>(i));
+    }
 }
 
 /// The kind a planet's name gives: the code before the first "-" ("HW-0100-12" is HW).

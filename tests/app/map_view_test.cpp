@@ -342,6 +342,12 @@ TEST_F(MapView, TheTooltipNamesOverlappingPlanetsTopmostFirstAndTheCluster) {
     QApplication::sendEvent(f->Image1, &help);
     QTest::qWait(20);
     EXPECT_TRUE(QToolTip::text().startsWith("Планета 3:")) << QToolTip::text().toStdString();
+
+    // A cluster placed by a click is found at once, before any redraw.
+    chooseMode(*f, 1);
+    QTest::mouseClick(f->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(170, 170));
+    EXPECT_EQ(f->mapView().tooltipAt(QPointF(170.5, 170.5), 1).toStdString(),
+              "Кластер N=2: «85.00 85.00 1», Race002");
 }
 
 // ---- the selected line ------------------------------------------------------------------

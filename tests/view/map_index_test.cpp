@@ -132,6 +132,30 @@ TEST(MapIndex, PlanetsInAnAreaAndTheSpotsOfSelectedLines) {
     EXPECT_EQ(ReadPlanetDetails(kPlanetC).owner, "");
 }
 
+// Placing appends a line and draws it: the index takes it in without a rebuild, with the
+// race number Generate would give it.
+TEST(MapIndex, ExtendTakesInLinesAddedAtTheEnd) {
+    LineList clusters{"20 20 1", "x y 1"};
+    LineList planets{kPlanetA};
+    MapIndex index = MapIndex::Build({200, 5, 0, 25, 3}, clusters, planets);
+    clusters.add("150 150 1");
+    planets.add("2 150.00 150.00 R-0100-10 1 0 0 9");
+    index.extend(clusters, planets);
+    index.extend(clusters, planets); // nothing new: nothing doubled
+    ASSERT_EQ(index.clusters().size(), 2u);
+    const std::vector<int> at = index.clustersAt(750, 750, 0);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(index.clusters()[static_cast<std::size_t>(at[0])].line, 2);
+    EXPECT_EQ(index.clusters()[static_cast<std::size_t>(at[0])].raceNumber, 3);
+    const std::vector<int> near = index.planetsNear(750.5, 750.5, 1);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(index.planets()[static_cast<std::size_t>(near[0])].kind, PlanetKind::R);
+    int inArea = 0;
+    index.forPlanetsIn({700, 700, 800, 800}, [&](int) { ++inArea; });
+    EXPECT_EQ(inArea, 1);
+    EXPECT_EQ(index.planets().size(), 2u);
+}
+
 TEST(MapIndex, LargestFittingScale) {
     EXPECT_EQ(MaxMapSide(), 8192);
     const std::tuple<int, int, int> cases[] = {{200, 5, 5},  {1000, 20, 8}, {8192, 3, 1},
