@@ -129,16 +129,28 @@ void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacemen
     const Stamps stamps(MarkSide(at.zoom, at.deviceRatio));
     const int half = stamps.side / 2;
 
-    // The marks are laid into one transparent layer of the area's size, then painted at once:
-    // a painter call per mark would cost more than all the rest for a hundred thousand planets.
-    // In line order, so that where marks overlap the later planet's lies on top, as its dot
-    // does on the bitmap.
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    const int lw = layer.width(), lh = layer.height();
-    const qsizetype stride = layer.bytesPerLine() / 4;
-    auto* const bits = reinterpret_cast<QRgb*>(layer.bits());
-    bool any = false;
+    // The marks are laid into transparent tiles, then each tile is painted at once: a
+    // painter call per mark would cost more than all the rest for a hundred thousand planets,
+    // and a tile small enough to stay in the cache takes its marks far faster than one layer
+    // of the whole area. Each tile takes its marks in line order, so that where marks overlap
+    // the later planet's lies on top, as its dot does on the bitmap.
+    constexpr int Tile = 128;
+    const int columns = (area.width() + Tile - 1) / Tile, rows = (area.height() + Tile - 1) / Tile;
+    struct Mark {
+        int left, top; // in the area
+        PlanetKind kind;
+    };
+    std::vector<Mark> marks;
+    std::vector<int> perTile(static_cast<std::size_t>(columns) * rows + 1, 0);
+    auto tilesOf = [&](const Mark& m, auto&& each) {
+        const int c0 = std::max(0, m.left / Tile),
+                  c1 = std::min(columns - 1, (m.left + stamps.side - 1) / Tile);
+        const int r0 = std::max(0, m.top / Tile),
+                  r1 = std::min(rows - 1, (m.top + stamps.side - 1) / Tile);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                each(static_cast<std::size_t>(r) * columns + c);
+    };
     for (const MapPlanet& p : index.planets()) {
         if (!p.kind)
             continue;
@@ -147,32 +159,60 @@ void PaintKindMarks(QPainter& painter, const MapIndex& index, const MarkPlacemen
         if (!(x > area.left() - stamps.side && x < area.right() + stamps.side &&
               y > area.top() - stamps.side && y < area.bottom() + stamps.side))
             continue;
-        const int left = static_cast<int>(std::floor(x)) - half - area.left();
-        const int top = static_cast<int>(std::floor(y)) - half - area.top();
-        const QImage& stamp = stamps.images[static_cast<std::size_t>(*p.kind)];
-        const int r0 = std::max(0, -top), r1 = std::min(stamps.side, lh - top);
-        const int c0 = std::max(0, -left), c1 = std::min(stamps.side, lw - left);
-        for (int r = r0; r < r1; ++r) {
-            const auto* src = reinterpret_cast<const QRgb*>(stamp.constScanLine(r));
-            QRgb* dst = bits + (top + r) * stride + left;
-            for (int c = c0; c < c1; ++c) {
-                const QRgb s = src[c];
-                const uint a = qAlpha(s);
-                if (a == 255)
-                    dst[c] = s;
-                else if (a != 0) {
-                    // Premultiplied "source over": s + d x (1 - a).
-                    const QRgb d = dst[c];
-                    const uint k = 255 - a;
-                    dst[c] = qRgba(qRed(s) + qRed(d) * k / 255, qGreen(s) + qGreen(d) * k / 255,
-                                   qBlue(s) + qBlue(d) * k / 255, a + qAlpha(d) * k / 255);
+        const Mark m{static_cast<int>(std::floor(x)) - half - area.left(),
+                     static_cast<int>(std::floor(y)) - half - area.top(), *p.kind};
+        marks.push_back(m);
+        tilesOf(m, [&](std::size_t t) { ++perTile[t + 1]; });
+    }
+    for (std::size_t t = 1; t < perTile.size(); ++t)
+        perTile[t] += perTile[t - 1];
+    std::vector<int> order(static_cast<std::size_t>(perTile.back()));
+    {
+        std::vector<int> next(perTile.begin(), perTile.end() - 1);
+        for (std::size_t k = 0; k < marks.size(); ++k)
+            tilesOf(marks[k], [&](std::size_t t) {
+                order[static_cast<std::size_t>(next[t]++)] = static_cast<int>(k);
+            });
+    }
+
+    QImage tile(Tile, Tile, QImage::Format_ARGB32_Premultiplied);
+    const qsizetype stride = tile.bytesPerLine() / 4;
+    for (int tr = 0; tr < rows; ++tr)
+        for (int tc = 0; tc < columns; ++tc) {
+            const std::size_t t = static_cast<std::size_t>(tr) * columns + tc;
+            if (perTile[t] == perTile[t + 1])
+                continue;
+            tile.fill(Qt::transparent);
+            auto* const bits = reinterpret_cast<QRgb*>(tile.bits());
+            const int ox = tc * Tile, oy = tr * Tile;
+            for (int k = perTile[t]; k < perTile[t + 1]; ++k) {
+                const Mark& m = marks[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+                const QImage& stamp = stamps.images[static_cast<std::size_t>(m.kind)];
+                const int left = m.left - ox, top = m.top - oy;
+                const int r0 = std::max(0, -top), r1 = std::min(stamps.side, Tile - top);
+                const int c0 = std::max(0, -left), c1 = std::min(stamps.side, Tile - left);
+                for (int r = r0; r < r1; ++r) {
+                    const auto* src = reinterpret_cast<const QRgb*>(stamp.constScanLine(r));
+                    QRgb* dst = bits + (top + r) * stride + left;
+                    for (int c = c0; c < c1; ++c) {
+                        const QRgb s = src[c];
+                        const uint a = qAlpha(s);
+                        if (a == 255) {
+                            dst[c] = s;
+                        } else if (a != 0) {
+                            // Premultiplied "source over": s + d x (1 - a).
+                            const QRgb d = dst[c];
+                            const uint k1 = 255 - a;
+                            dst[c] = qRgba(
+                                qRed(s) + qRed(d) * k1 / 255, qGreen(s) + qGreen(d) * k1 / 255,
+                                qBlue(s) + qBlue(d) * k1 / 255, a + qAlpha(d) * k1 / 255);
+                        }
+                    }
                 }
             }
+            const QRect part = QRect(ox, oy, Tile, Tile) & QRect(QPoint(), area.size());
+            painter.drawImage(area.topLeft() + part.topLeft(), tile, QRect(QPoint(), part.size()));
         }
-        any = true;
-    }
-    if (any)
-        painter.drawImage(area.topLeft(), layer);
 
     // Race names right of the "N=" labels, which the bitmap draws at the centre in its own
     // font. Zoomed out below half the labels are too small to read and the names would only
