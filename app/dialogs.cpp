@@ -3,7 +3,9 @@
 #include "app/app_title.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace krt {
 
@@ -26,6 +28,22 @@ void QtDialogs::error(QWidget* parent, const QString& text) {
 
 void QtDialogs::showModal(QDialog& dialog) {
     dialog.exec();
+}
+
+SaveFileAnswer Dialogs::saveFileName(QWidget*, const QString&, const QString&, const QStringList&,
+                                     int) {
+    return {};
+}
+
+SaveFileAnswer QtDialogs::saveFileName(QWidget* parent, const QString& title,
+                                       const QString& suggested, const QStringList& filters,
+                                       int filter) {
+    QString chosen = filters.value(filter);
+    SaveFileAnswer answer;
+    answer.path = QFileDialog::getSaveFileName(parent, title, suggested,
+                                               filters.join(QStringLiteral(";;")), &chosen);
+    answer.filter = std::max<qsizetype>(0, filters.indexOf(chosen));
+    return answer;
 }
 
 } // namespace krt

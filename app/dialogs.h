@@ -4,11 +4,19 @@
 // user. The program itself always uses QtDialogs; nothing at run time can silence a box.
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
 
 namespace krt {
+
+/// The answer of a save-file box: the path chosen (empty when cancelled) and the index of the
+/// file type chosen in it.
+struct SaveFileAnswer {
+    QString path;
+    int filter = 0;
+};
 
 class Dialogs {
   public:
@@ -21,6 +29,12 @@ class Dialogs {
     virtual void error(QWidget* parent, const QString& text) = 0;
     /// Shows the dialog modally and returns when it closes.
     virtual void showModal(QDialog& dialog) = 0;
+    /// The save-file box titled `title`, opening at `suggested`, offering the file types
+    /// `filters` ("Name (*.png)") with the one at `filter` chosen first. This base answers
+    /// every box with Cancel.
+    virtual SaveFileAnswer saveFileName(QWidget* parent, const QString& title,
+                                        const QString& suggested, const QStringList& filters,
+                                        int filter);
 };
 
 /// The real boxes (QMessageBox) and QDialog::exec().
@@ -30,6 +44,8 @@ class QtDialogs : public Dialogs {
     bool question(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     void showModal(QDialog& dialog) override;
+    SaveFileAnswer saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                const QStringList& filters, int filter) override;
 };
 
 } // namespace krt

@@ -9,6 +9,7 @@
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
+#include "app/map_view_widget.h"
 #include "app/palette_look.h"
 #include "app/param_scroll.h"
 #include "app/qimage_surface.h"
@@ -137,6 +138,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     createMenus();
     createShortcuts();
     setAccessibleNames();
+    mapView_ = new krt::MapViewControls(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -146,7 +148,9 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    delete mapView_; // it watches the map's widgets, which go next
+}
 
 QString TForm1::ProgramFolder() {
     // On Linux applicationDirPath() comes from /proc/self/exe, so a symbolic link to the
@@ -880,6 +884,7 @@ void TForm1::showRedraw(const krt::Redrawn& redrawn) {
     // A map too large to draw still writes its cluster lines back.
     if (redrawn.clustersChanged)
         clustersEdited();
+    mapView_->redrawn(redrawn);
 }
 
 void TForm1::RedrawMap() {

@@ -39,6 +39,7 @@ namespace krt {
 class TAboutBox;
 class LineListModel;
 class MapImage;
+class MapViewControls;
 class QImageSurface;
 class RadioGroup;
 class SpinEdit;
@@ -130,6 +131,10 @@ class TForm1 : public QMainWindow {
     /// BusyScope; SpeedButton1Click is this for the user. A scale below 1 is set to 1 in
     /// SE_PixYe; the cluster list view shows the lines as the redraw wrote them back.
     void RedrawMap();
+
+    /// The view around the map: zoom, fit, tooltips, the selected line's ring, kind marks and
+    /// the picture export.
+    krt::MapViewControls& mapView() { return *mapView_; }
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
@@ -271,6 +276,7 @@ class TForm1 : public QMainWindow {
     krt::LineListModel* workModel_;
     /// Paints on Image1's bitmap: DrawMap and the placing of clusters and planets.
     std::unique_ptr<krt::QImageSurface> surface_;
+    krt::MapViewControls* mapView_ = nullptr;
 
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;

@@ -28,6 +28,11 @@ inline constexpr KeyListRow kKeyList[] = {
     {"F1", "О программе"},
     {"Del", "Удалить выбранную строку списка Кластеры или Планеты"},
     {"Shift+F10; Menu", "Меню списка у выбранной строки"},
+    {"Ctrl++; Ctrl+=", "Крупнее (вид карты)"},
+    {"Ctrl+-", "Мельче (вид карты)"},
+    {"Ctrl+0", "Пиксель в пиксель"},
+    {"Ctrl+9", "Вписать в окно"},
+    {"Ctrl+Shift+S", "Сохранить картинку…"},
 };
 
 /// The row's keys as the list shows them: the alternatives separated by ", ".

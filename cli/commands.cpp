@@ -3,6 +3,7 @@
 #include "app/cp1251.h"
 #include "app/report_file.h"
 #include "cli/game_folder.h"
+#include "cli/render.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
 
@@ -135,6 +136,12 @@ const Subcommand Subcommands[] = {
      "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
      "      (the window's Report)",
      Report},
+    {"render", "FOLDER --png FILE [--scale N] [--marks]",
+     "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
+     "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
+     }},
 };
 
 void PrintHelp(std::FILE* to) {

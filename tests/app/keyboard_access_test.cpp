@@ -216,6 +216,8 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
     const QStringList head{"ScrollBox1", "Edit1",    "SE_SizeM",  "SE_Races", "SE_SizeC",
                            "SE_HW",      "SE_DW",    "SE_Normal", "SE_Super", "SE_Big",
                            "SE_Rich",    "SE_Trash", "TN1"};
+    // The bottom bar comes last: the view button beside the zoom readout.
+    const QStringList tail{"ViewButton"};
     // The page "Делать"; a radio group is one stop (the arrow keys move within it).
     QStringList doPage = head;
     doPage << "SE_PixYe"
@@ -223,6 +225,7 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
            << "RG2"
            << "RG1"
            << "CB_What";
+    doPage << tail;
     const QStringList visited = tabRound();
     EXPECT_EQ(visited, doPage) << visited.join(", ").toStdString();
     EXPECT_FALSE(visited.contains("ListBox2"));
@@ -234,7 +237,7 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
     for (auto [page, list] : {std::pair{1, "LB_Pl"}, std::pair{2, "LB_Cl"}}) {
         form->TN1->setCurrentIndex(page);
         QStringList expected = head;
-        expected << list;
+        expected << list << tail;
         const QStringList round = tabRound();
         EXPECT_EQ(round, expected) << round.join(", ").toStdString();
     }

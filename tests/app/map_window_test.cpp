@@ -5,6 +5,7 @@
 #include "app/form1.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
+#include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "generator/random.h"
@@ -95,6 +96,9 @@ class MapWindow : public ::testing::Test {
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->Timer1Timer();
+        // These tests press and read bitmap pixels at widget positions: the view shows the map
+        // one bitmap pixel per screen pixel, a zoom that later redraws keep.
+        form->mapView().actualSize();
         return form;
     }
     QString path(const char* name) const { return folder + QLatin1String(name); }

@@ -45,6 +45,11 @@ class RecordingDialogs : public Dialogs {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
     }
+    SaveFileAnswer saveFileName(QWidget*, const QString& title, const QString&, const QStringList&,
+                                int) override {
+        boxes.push_back({"save", title});
+        return saveAnswer;
+    }
     std::vector<QString> errors() const {
         std::vector<QString> out;
         for (const Box& b : boxes)
@@ -55,6 +60,8 @@ class RecordingDialogs : public Dialogs {
 
     std::vector<Box> boxes;
     bool answer = true;
+    /// The answer of every save-file box: cancelled unless a test sets a path.
+    SaveFileAnswer saveAnswer;
     QDialog* shownDialog = nullptr;
 };
 

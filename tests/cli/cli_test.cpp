@@ -2,10 +2,13 @@
 // Report, each a run of its own), its command line, and the folders and files it refuses.
 
 #include "app/form1.h"
+#include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -242,6 +245,76 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(RunCli({"generate", game}).exit, 0);
     EXPECT_TRUE(QFileInfo(game + "!PL.txt").isSymLink());
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
+    SeedFolder(folder);
+    const auto game = Files(folder);
+    RecordingDialogs dialogs;
+    {
+        TForm1 form(folder, dialogs);
+        form.Timer1->stop();
+        form.Timer1Timer();
+        for (int filter : {0, 1}) {
+            dialogs.saveAnswer = {path(filter ? "window-marked.png" : "window.png"), filter};
+            form.mapView().savePictureAction->trigger();
+        }
+    }
+    const CliRun exact = RunCli({"render", folder, "--png", path("tool.png")});
+    EXPECT_EQ(exact.exit, 0) << exact.err.toStdString();
+    EXPECT_EQ(exact.out, "Ok. -> " + path("tool.png") + "\n");
+    const CliRun marked = RunCli({"render", "--marks", folder, "--png", path("tool-marked.png")});
+    EXPECT_EQ(marked.exit, 0) << marked.err.toStdString();
+
+    auto files = Files(folder);
+    ASSERT_EQ(files.count("window.png"), 1u);
+    EXPECT_EQ(files["tool.png"], files["window.png"]);
+    EXPECT_EQ(files["tool-marked.png"], files["window-marked.png"]);
+    EXPECT_NE(files["tool.png"], files["tool-marked.png"]);
+    EXPECT_EQ(QImage(path("tool.png")).size(), QSize(200, 200)) << "PixPerYe=0 counts as 1";
+    for (const char* png : {"tool.png", "tool-marked.png", "window.png", "window-marked.png"})
+        files.erase(png);
+    EXPECT_EQ(files, game) << "the game's files are only read";
+
+    const CliRun scaled = RunCli({"render", folder, "--png", path("s.png"), "--scale", "3"});
+    EXPECT_EQ(scaled.exit, 0) << scaled.err.toStdString();
+    EXPECT_EQ(QImage(path("s.png")).size(), QSize(600, 600));
+
+    const CliRun failed = RunCli({"render", folder, "--png", path("missing/m.png")});
+    EXPECT_EQ(failed.exit, 1);
+    EXPECT_TRUE(failed.err.contains("wkrt-cli: Cannot create file " + path("missing/m.png")))
+        << failed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case usage[] = {
+        {{"render", folder}, "render needs --png FILE"},
+        {{"render", "--png", path("x.png")}, "render takes one FOLDER"},
+        {{"render", folder, folder, "--png", path("x.png")}, "render takes one FOLDER"},
+        {{"render", folder, "--png"}, "--png needs a value"},
+        {{"render", folder, "--png", path("x.png"), "--scale", "21"},
+         "--scale takes a whole number from 1 to 20: 21"},
+        {{"render", folder, "--png", path("x.png"), "--scale", "two"},
+         "--scale takes a whole number from 1 to 20: two"},
+        {{"render", folder, "--png", path("x.png"), "--zoom"}, "unknown option: --zoom"},
+    };
+    for (const Case& c : usage) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("x.png")));
+    const CliRun help = RunCli({"render", "--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.contains("  render FOLDER --png FILE [--scale N] [--marks]"));
 }
 
 } // namespace

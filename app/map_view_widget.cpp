@@ -1,0 +1,485 @@
+#include "app/map_view_widget.h"
+
+#include "app/cp1251.h"
+#include "app/form1.h"
+#include "app/map_image.h"
+#include "app/map_marks.h"
+#include "app/picture_export.h"
+#include "game/game.h"
+#include "generator/cluster_generator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace krt {
+
+namespace {
+
+// How many planets one tooltip names; the rest are counted.
+constexpr int TooltipPlanets = 5;
+
+QRect LogicalRect(const QRect& device, double ratio) {
+    return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+/// The legend of the kind marks, fixed in the view's top-right corner above the scrolled map.
+class MapLegend : public QWidget {
+  public:
+    explicit MapLegend(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("MapLegend"));
+        setAccessibleName(QStringLiteral("Легенда типов планет"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(sizeHint());
+    }
+    QSize sizeHint() const override {
+        const double r = devicePixelRatioF();
+        return (QSizeF(LegendSize(r)) / r).toSize() + QSize(1, 1);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const double r = devicePixelRatioF();
+        p.scale(1 / r, 1 / r);
+        PaintLegend(p, QPoint(0, 0), r);
+    }
+};
+
+/// Paints the marks (when on) and the rings over Image1's bitmap.
+class MapViewControls::Overlay : public MapOverlay {
+  public:
+    explicit Overlay(MapViewControls& owner) : owner_(owner) {}
+    bool marks = false;
+
+    void paintOver(QPainter& painter, const MapImage& image, const QRect& area) override {
+        const MarkPlacement at{image.zoom(), {}, image.deviceRatio()};
+        if (marks)
+            PaintKindMarks(painter, owner_.index_, at, area);
+        for (const auto& spot : {owner_.clusterSpot_, owner_.planetSpot_})
+            if (spot && HighlightBounds(*spot, at).intersects(area))
+                PaintHighlight(painter, *spot, at);
+    }
+
+  private:
+    MapViewControls& owner_;
+};
+
+const std::vector<double>& MapViewControls::ZoomSteps() {
+    static const std::vector<double> steps = {
+        1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3,
+        1,        2,        3,       4,       6,       8,       12,      16};
+    return steps;
+}
+
+MapViewControls::MapViewControls(TForm1& form)
+    : QObject(&form), form_(form), image_(form.Image1), overlay_(std::make_unique<Overlay>(*this)) {
+    setObjectName(QStringLiteral("MapViewControls"));
+    image_->setOverlay(overlay_.get());
+    image_->tooltipText = [this](const QPointF& b, double perDevice) {
+        return tooltipAt(b, perDevice);
+    };
+    QWidget* viewport = form.ScrollBox1->viewport();
+    viewport->installEventFilter(this);
+    legend_ = new MapLegend(viewport);
+    legend_->hide();
+
+    auto action = [&](const char* name, const QString& text, QList<QKeySequence> keys) {
+        auto* a = new QAction(text, &form);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        form.addAction(a);
+        return a;
+    };
+    zoomInAction =
+        action("ZoomInAction", QStringLiteral("Крупнее"),
+               {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction =
+        action("ZoomOutAction", QStringLiteral("Мельче"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    actualSizeAction = action("ActualSizeAction", QStringLiteral("Пиксель в пиксель"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    fitAction =
+        action("FitAction", QStringLiteral("Вписать в окно"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
+    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"), {});
+    marksAction->setCheckable(true);
+    savePictureAction = action("SavePictureAction", QStringLiteral("Сохранить картинку…"),
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    connect(zoomInAction, &QAction::triggered, this, &MapViewControls::zoomIn);
+    connect(zoomOutAction, &QAction::triggered, this, &MapViewControls::zoomOut);
+    connect(actualSizeAction, &QAction::triggered, this, &MapViewControls::actualSize);
+    connect(fitAction, &QAction::triggered, this, &MapViewControls::fitToWindow);
+    connect(marksAction, &QAction::toggled, this, &MapViewControls::setMarks);
+    connect(savePictureAction, &QAction::triggered, this, &MapViewControls::savePicture);
+
+    viewMenu = new QMenu(&form);
+    viewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    viewMenu->addActions({zoomInAction, zoomOutAction, actualSizeAction, fitAction});
+    viewMenu->addSeparator();
+    viewMenu->addAction(marksAction);
+    viewMenu->addSeparator();
+    viewMenu->addAction(savePictureAction);
+
+    // On the status bar, left of the About button: the zoom and the view menu's button.
+    zoomLabel = new QLabel(form.Panel1);
+    zoomLabel->setObjectName(QStringLiteral("LabelZoom"));
+    zoomLabel->setAccessibleName(QStringLiteral("Масштаб вида"));
+    zoomLabel->setContentsMargins(4, 0, 4, 0);
+    viewButton = new QToolButton(form.Panel1);
+    viewButton->setObjectName(QStringLiteral("ViewButton"));
+    viewButton->setText(QStringLiteral("Вид"));
+    viewButton->setToolTip(QStringLiteral("Масштаб вида, типы планет цветом, картинка карты"));
+    viewButton->setAccessibleName(QStringLiteral("Вид"));
+    viewButton->setMenu(viewMenu);
+    viewButton->setPopupMode(QToolButton::InstantPopup);
+    viewButton->setAutoRaise(true);
+    viewButton->setFixedHeight(22);
+    if (auto* row = qobject_cast<QHBoxLayout*>(form.Panel1->layout())) {
+        const int at = std::max(0, row->indexOf(form.Panel8));
+        row->insertWidget(at, zoomLabel);
+        row->insertWidget(at + 1, viewButton);
+    }
+    showZoom();
+
+    // Placing adds a line and draws it: the index then takes it in (after the window's own
+    // handler, which is connected first).
+    connect(image_, &MapImage::pressed, this, [this] { afterPress(); });
+    for (QListView* list : {form.LB_Cl, form.LB_Pl}) {
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { updateHighlight(true); });
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { updateHighlight(true); });
+        QAbstractItemModel* m = list->model();
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { updateHighlight(false); });
+        connect(m, &QAbstractItemModel::dataChanged, this, [this] { updateHighlight(false); });
+        connect(m, &QAbstractItemModel::layoutChanged, this, [this] { updateHighlight(false); });
+    }
+}
+
+MapViewControls::~MapViewControls() {
+    if (image_) {
+        image_->setOverlay(nullptr);
+        image_->tooltipText = {};
+    }
+}
+
+// ---- zoom -------------------------------------------------------------------------------
+
+QPointF MapViewControls::viewportCentre() const {
+    return QRectF(form_.ScrollBox1->viewport()->rect()).center();
+}
+
+void MapViewControls::zoomAround(double zoom, QPointF viewportPosition) {
+    QScrollArea* area = form_.ScrollBox1;
+    const QPointF onImage = image_->mapFrom(area->viewport(), viewportPosition);
+    const QPointF bitmap = image_->bitmapPosition(onImage);
+    image_->setZoom(zoom);
+    const QPointF now = image_->widgetPosition(bitmap);
+    area->horizontalScrollBar()->setValue(
+        static_cast<int>(std::lround(now.x() - viewportPosition.x())));
+    area->verticalScrollBar()->setValue(
+        static_cast<int>(std::lround(now.y() - viewportPosition.y())));
+    showZoom();
+}
+
+void MapViewControls::step(int steps, QPointF viewportPosition) {
+    const std::vector<double>& s = ZoomSteps();
+    double z = image_->zoom();
+    for (; steps > 0; --steps) {
+        auto next = std::upper_bound(s.begin(), s.end(), z * (1 + 1e-9));
+        z = next == s.end() ? s.back() : *next;
+    }
+    for (; steps < 0; ++steps) {
+        auto below = std::lower_bound(s.begin(), s.end(), z * (1 - 1e-9));
+        z = below == s.begin() ? s.front() : *(below - 1);
+    }
+    mode_ = Mode::Manual;
+    zoomAround(z, viewportPosition);
+}
+
+void MapViewControls::zoomIn() {
+    step(1, viewportCentre());
+}
+
+void MapViewControls::zoomOut() {
+    step(-1, viewportCentre());
+}
+
+void MapViewControls::actualSize() {
+    mode_ = Mode::Manual;
+    zoomAround(1, viewportCentre());
+}
+
+void MapViewControls::fitToWindow() {
+    mode_ = Mode::FitEnlarge;
+    fit(true);
+}
+
+void MapViewControls::fit(bool enlarge) {
+    const QImage& bitmap = image_->image();
+    if (bitmap.isNull())
+        return;
+    const QSize room = form_.ScrollBox1->maximumViewportSize();
+    const double ratio = image_->deviceRatio();
+    double z =
+        std::min(room.width() * ratio / bitmap.width(), room.height() * ratio / bitmap.height());
+    if (!enlarge)
+        z = std::min(z, 1.0);
+    image_->setZoom(z);
+    showZoom();
+}
+
+void MapViewControls::showZoom() {
+    const double z = image_->zoom();
+    zoomLabel->setText(QString::number(z * 100, 'g', z < 0.1 ? 2 : 3) + QStringLiteral(" %"));
+    zoomInAction->setEnabled(z < MapImage::MaxZoom);
+    zoomOutAction->setEnabled(z > MapImage::MinZoom);
+}
+
+bool MapViewControls::eventFilter(QObject* watched, QEvent* event) {
+    QScrollArea* area = form_.ScrollBox1;
+    if (watched == area->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint delta = wheel->angleDelta();
+            const int dy = delta.y() != 0 ? delta.y() : delta.x();
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                wheelRemainder_ += dy;
+                const int steps = wheelRemainder_ / 120;
+                wheelRemainder_ -= steps * 120;
+                if (steps != 0)
+                    step(steps, wheel->position());
+                return true;
+            }
+            if (wheel->modifiers() & Qt::ShiftModifier) {
+                QScrollBar* bar = area->horizontalScrollBar();
+                bar->setValue(bar->value() -
+                              dy * QApplication::wheelScrollLines() * bar->singleStep() / 120);
+                return true;
+            }
+        } else if (event->type() == QEvent::Resize) {
+            placeLegend();
+            if (mode_ != Mode::Manual)
+                fit(mode_ == Mode::FitEnlarge);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- what the bitmap shows ------------------------------------------------------------
+
+void MapViewControls::redrawn(const Redrawn& redrawn) {
+    const GameParameters& p = form_.game().params;
+    const MapViewInputs in{p.gameSize, p.pixPerYe, p.gridSize, p.clasterSize, p.show};
+    asked_ = in;
+    if (redrawn.drawn) {
+        drawn_ = in;
+        rebuildIndex();
+        if (mode_ != Mode::Manual)
+            fit(mode_ == Mode::FitEnlarge);
+        if (!tooLargeText_.isEmpty() && form_.LabelStatus->text() == tooLargeText_)
+            form_.showStatus(QString());
+        tooLargeText_.clear();
+        updateHighlight(false);
+        image_->update();
+        return;
+    }
+    if (in.mapSize > 0 && MapPixels(in.mapSize, EffectiveScale(in.scale)) > MaxMapSide()) {
+        tooLargeText_ = QStringLiteral("Карта %1 пикс. больше предела %2 — уменьшите масштаб")
+                            .arg(PictureSideText(in.mapSize, in.scale))
+                            .arg(MaxMapSide());
+        form_.showStatus(tooLargeText_);
+    }
+}
+
+void MapViewControls::rebuildIndex() {
+    if (!drawn_)
+        return;
+    index_ = MapIndex::Build(*drawn_, form_.clusters(), form_.planets());
+    indexedClusters_ = form_.clusters().count();
+    indexedPlanets_ = form_.planets().count();
+}
+
+void MapViewControls::afterPress() {
+    if (form_.clusters().count() == indexedClusters_ && form_.planets().count() == indexedPlanets_)
+        return;
+    index_.extend(form_.clusters(), form_.planets());
+    indexedClusters_ = form_.clusters().count();
+    indexedPlanets_ = form_.planets().count();
+    // The window repaints what the placing drew; the marks reach a little further.
+    if (overlay_->marks)
+        image_->update();
+}
+
+QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) const {
+    const double tolerance = std::max(2.0, 4 * bitmapPerDevice);
+    QStringList lines;
+    const std::vector<int> planets = index_.planetsNear(b.x(), b.y(), tolerance);
+    int named = 0;
+    for (int i : planets) {
+        const MapPlanet& p = index_.planets()[static_cast<std::size_t>(i)];
+        if (p.line >= form_.planets().count())
+            continue;
+        if (named++ == TooltipPlanets)
+            break;
+        const PlanetDetails d = ReadPlanetDetails(form_.planets().get(p.line));
+        const QString kind = p.kind ? QString::fromLatin1(KindDisplayName(*p.kind))
+                                    : QStringLiteral("тип неизвестен");
+        const QString owner = d.owner.empty() ? QStringLiteral("без владельца")
+                                              : QStringLiteral("владелец ") + FromCp1251(d.owner);
+        lines << QStringLiteral("Планета %1: %2, %3, %4, S=%5, R=%6")
+                     .arg(FromCp1251(d.number), kind, FromCp1251(d.name), owner, FromCp1251(d.size),
+                          FromCp1251(d.resources));
+    }
+    if (static_cast<int>(planets.size()) > TooltipPlanets)
+        lines << QStringLiteral("… и ещё %1").arg(planets.size() - TooltipPlanets);
+    const std::vector<int> clusters = index_.clustersAt(b.x(), b.y(), tolerance);
+    if (!clusters.empty()) {
+        const MapCluster& c = index_.clusters()[static_cast<std::size_t>(clusters.front())];
+        if (c.line < form_.clusters().count())
+            lines << QStringLiteral("Кластер N=%1: «%2», %3")
+                         .arg(c.line)
+                         .arg(FromCp1251(form_.clusters().get(c.line)),
+                              c.race ? QString::fromLatin1(RaceName(c.raceNumber))
+                                     : QStringLiteral("пустой"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ---- the selected line ----------------------------------------------------------------
+
+void MapViewControls::repaintSpot(const std::optional<MapSpot>& spot) {
+    if (!spot)
+        return;
+    const MarkPlacement at{image_->zoom(), {}, image_->deviceRatio()};
+    image_->update(LogicalRect(HighlightBounds(*spot, at), image_->deviceRatio()));
+}
+
+void MapViewControls::updateHighlight(bool scroll) {
+    std::optional<MapSpot> cluster, planet;
+    if (drawn_) {
+        const int c = form_.clusterIndex(), p = form_.planetIndex();
+        if (c >= 0 && c < form_.clusters().count())
+            cluster = ClusterSpot(form_.clusters().get(c), drawn_->scale, drawn_->clusterRadius);
+        if (p >= 0 && p < form_.planets().count())
+            planet = PlanetSpot(form_.planets().get(p), drawn_->scale);
+    }
+    auto same = [](const std::optional<MapSpot>& a, const std::optional<MapSpot>& b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (a->x == b->x && a->y == b->y && a->radius == b->radius));
+    };
+    const bool clusterMoved = !same(cluster, clusterSpot_),
+               planetMoved = !same(planet, planetSpot_);
+    if (!clusterMoved && !planetMoved)
+        return;
+    repaintSpot(clusterSpot_);
+    repaintSpot(planetSpot_);
+    clusterSpot_ = cluster;
+    planetSpot_ = planet;
+    repaintSpot(clusterSpot_);
+    repaintSpot(planetSpot_);
+    if (!scroll)
+        return;
+    const std::optional<MapSpot>& shown = clusterMoved && cluster ? cluster : planet;
+    if (!shown || !(clusterMoved || planetMoved))
+        return;
+    const QPointF centre = image_->widgetPositionOfPixel(QPoint(
+        static_cast<int>(std::clamp<std::int64_t>(shown->x, 0, image_->image().width() - 1)),
+        static_cast<int>(std::clamp<std::int64_t>(shown->y, 0, image_->image().height() - 1))));
+    const QSize view = form_.ScrollBox1->viewport()->size();
+    const int reach = static_cast<int>(std::min<double>(
+        static_cast<double>(shown->radius) * image_->zoom() / image_->deviceRatio() + 12,
+        std::min(view.width(), view.height()) / 2.0));
+    form_.ScrollBox1->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()),
+                                    reach, reach);
+}
+
+// ---- marks and the picture ------------------------------------------------------------
+
+void MapViewControls::placeLegend() {
+    QWidget* viewport = form_.ScrollBox1->viewport();
+    legend_->resize(legend_->sizeHint());
+    legend_->move(std::max(0, viewport->width() - legend_->width() - 6), 6);
+    legend_->raise();
+}
+
+void MapViewControls::setMarks(bool on) {
+    if (marksAction->isChecked() != on)
+        marksAction->setChecked(on);
+    overlay_->marks = on;
+    placeLegend();
+    legend_->setVisible(on);
+    image_->update();
+}
+
+void MapViewControls::savePicture() {
+    if (form_.busy())
+        return;
+    const QStringList filters = {QStringLiteral("Карта как есть (*.png)"),
+                                 QStringLiteral("Карта с типами планет и легендой (*.png)")};
+    const QString suggested = form_.filePath(FromCp1251(form_.gameName()) + QStringLiteral(".png"));
+    const SaveFileAnswer answer =
+        form_.dialogs().saveFileName(&form_, QStringLiteral("Сохранить картинку"), suggested,
+                                     filters, marksAction->isChecked() ? 1 : 0);
+    if (answer.path.isEmpty())
+        return;
+    QString path = answer.path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+
+    const GameParameters& p = form_.game().params;
+    // What the last redraw was asked to show; before any, what the controls would draw.
+    MapViewInputs in{p.gameSize, p.pixPerYe, p.gridSize, p.clasterSize, p.show};
+    if (asked_)
+        in = *asked_;
+    else {
+        const GameParameters c = form_.controlParameters();
+        in = {c.gameSize, c.pixPerYe, c.gridSize, c.clasterSize, c.show};
+    }
+    const Picture picture =
+        RenderPicture(in, form_.clusters(), form_.planets(),
+                      answer.filter == 1 ? PictureKind::Marked : PictureKind::Bitmap);
+    if (picture.stop == Picture::Stop::NoMap) {
+        form_.showStatus(QStringLiteral("Картинка не сохранена: размер карты не больше 0"));
+        return;
+    }
+    if (picture.stop == Picture::Stop::TooLarge) {
+        form_.showStatus(
+            QStringLiteral("Картинка не сохранена: карта %1 пикс. больше предела %2 и в масштабе 1")
+                .arg(PictureSideText(in.mapSize, 1))
+                .arg(MaxMapSide()));
+        return;
+    }
+    if (const std::optional<QString> error = SavePicture(path, picture.image)) {
+        form_.showError(*error);
+        return;
+    }
+    if (picture.reduced())
+        form_.showStatus(QStringLiteral("Картинка сохранена в масштабе %1: в масштабе %2 карта %3 "
+                                        "пикс. больше предела %4 — %5")
+                             .arg(picture.scale)
+                             .arg(picture.askedScale)
+                             .arg(PictureSideText(in.mapSize, picture.askedScale))
+                             .arg(MaxMapSide())
+                             .arg(path));
+    else
+        form_.showStatus(QStringLiteral("Картинка сохранена: %1").arg(path));
+}
+
+} // namespace krt

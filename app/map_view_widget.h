@@ -1,0 +1,111 @@
+#pragma once
+
+// The map view's controls around Image1, attached to the window: the view zoom (Ctrl+wheel at
+// the pointer, Ctrl++ / Ctrl+- / Ctrl+0, fit with Ctrl+9), the wheel's scrolling, the fit on
+// start and on every redraw until the user zooms, the pointer's tooltip of what lies under it,
+// the ring around the line selected in LB_Cl or LB_Pl, the kind marks with their legend, the
+// PNG export, and the status line's word on a map too large to draw. The zoom is a view
+// setting only: it never changes SE_PixYe and is never stored.
+
+#include "view/map_index.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QWidget;
+class TForm1;
+
+namespace krt {
+
+class MapImage;
+class MapLegend;
+struct Redrawn;
+
+class MapViewControls : public QObject {
+    Q_OBJECT
+  public:
+    /// Attaches to the window's map (Image1 in ScrollBox1), its lists and its status bar.
+    explicit MapViewControls(TForm1& form);
+    ~MapViewControls() override;
+
+    /// The zoom steps from 1/16 to 16.
+    static const std::vector<double>& ZoomSteps();
+
+    /// The window showed what a redraw of the model left (called by showRedraw).
+    void redrawn(const Redrawn& redrawn);
+
+    /// The index of what the bitmap shows, as of the last drawing or placing.
+    const MapIndex& index() const { return index_; }
+    /// The tooltip for the pointer at a bitmap position (empty where nothing is).
+    QString tooltipAt(const QPointF& bitmapPosition, double bitmapPerDevice) const;
+    /// The ring's spot of the selected cluster and planet line, if any.
+    std::optional<MapSpot> clusterSpot() const { return clusterSpot_; }
+    std::optional<MapSpot> planetSpot() const { return planetSpot_; }
+
+    /// Whether the view fits the map on redraws (the user has not zoomed since start or since
+    /// the last fit).
+    bool fitting() const { return mode_ != Mode::Manual; }
+
+    QAction* zoomInAction;
+    QAction* zoomOutAction;
+    QAction* actualSizeAction;
+    QAction* fitAction;
+    QAction* marksAction;
+    QAction* savePictureAction;
+    QToolButton* viewButton;
+    QMenu* viewMenu;
+    QLabel* zoomLabel;
+
+  public slots:
+    void zoomIn();
+    void zoomOut();
+    void actualSize();
+    /// Fits the map into the view, enlarging by whole numbers when it is smaller than the view.
+    void fitToWindow();
+    void setMarks(bool on);
+    void savePicture();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    enum class Mode { Fit, FitEnlarge, Manual };
+
+    /// Sets the zoom keeping the bitmap point under `viewportPosition` where it is.
+    void zoomAround(double zoom, QPointF viewportPosition);
+    void step(int steps, QPointF viewportPosition);
+    void fit(bool enlarge);
+    QPointF viewportCentre() const;
+    void showZoom();
+    void rebuildIndex();
+    void afterPress();
+    /// Reads the selected lines anew; `scroll` brings a new ring into sight.
+    void updateHighlight(bool scroll);
+    void placeLegend();
+    void repaintSpot(const std::optional<MapSpot>& spot);
+
+    class Overlay;
+
+    TForm1& form_;
+    QPointer<MapImage> image_;
+    MapLegend* legend_;
+    std::unique_ptr<Overlay> overlay_;
+    Mode mode_ = Mode::Fit;
+    int wheelRemainder_ = 0;
+    MapIndex index_;
+    /// The inputs of the last drawing and of the last redraw asked for (drawn or refused).
+    std::optional<MapViewInputs> drawn_;
+    std::optional<MapViewInputs> asked_;
+    int indexedClusters_ = 0, indexedPlanets_ = 0;
+    std::optional<MapSpot> clusterSpot_, planetSpot_;
+    QString tooLargeText_;
+};
+
+} // namespace krt
