@@ -42,6 +42,7 @@ class MapImage;
 class QImageSurface;
 class RadioGroup;
 class SpinEdit;
+class UndoHistory;
 } // namespace krt
 
 class TForm1 : public QMainWindow {
@@ -130,6 +131,9 @@ class TForm1 : public QMainWindow {
     /// BusyScope; SpeedButton1Click is this for the user. A scale below 1 is set to 1 in
     /// SE_PixYe; the cluster list view shows the lines as the redraw wrote them back.
     void RedrawMap();
+
+    /// Undo, redo and the journal (app/undo_history.h).
+    krt::UndoHistory& history() { return *history_; }
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
@@ -264,6 +268,7 @@ class TForm1 : public QMainWindow {
     QString AppFolder;
     krt::Dialogs& dialogs_;
     krt::TAboutBox* aboutBox_ = nullptr;
+    krt::UndoHistory* history_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;
