@@ -36,6 +36,10 @@ class UndoHistory : public QObject {
     QToolButton* redoButton() const { return redoButton_; }
     QLabel* journalLabel() const { return journalLabel_; }
 
+    /// Lowers the history's budget to `bytes` from the next step on (a test's way to the
+    /// dropping of old steps without a quarter gigabyte of them).
+    void limitForTests(std::size_t bytes) { steps_.setBudget(bytes); }
+
     /// For the form's saves and its close: the journal's line, on the disk before the files.
     void saving(JournalSave what);
     void closing();

@@ -38,6 +38,9 @@ class UndoSteps {
     /// The state after the first step undone; that step is done again. canRedo() must hold.
     const Snapshot& redo();
 
+    /// A new budget, held from the next push on.
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+
     std::size_t count() const { return steps_.size(); }
     /// Steps done (not undone): the next undo undoes step index() - 1.
     std::size_t index() const { return index_; }
