@@ -121,8 +121,8 @@ int ReplayCommand(const QStringList& args, Streams io) {
             PrintFailure(io, *e);
             return ExitFailed;
         }
-        PrintLine(io.out, QStringLiteral("%1  %2")
-                              .arg(QString::fromStdString(Sha256Hex(o.file->bytes)), o.name));
+        PrintLine(io.out, QStringLiteral("%1  %2").arg(
+                              QString::fromStdString(Sha256Hex(o.file->bytes)), o.name));
     }
     return ExitDone;
 }

@@ -70,7 +70,8 @@ int VerifyCommand(const QStringList& args, Streams io) {
         }
     };
     for (const JournalParting& p : replay.partings()) {
-        PrintLine(io.out, QStringLiteral("differs  line %1: %2").arg(p.line).arg(FromCp1251(p.text)));
+        PrintLine(io.out,
+                  QStringLiteral("differs  line %1: %2").arg(p.line).arg(FromCp1251(p.text)));
         part(p.line, FromCp1251(p.text));
     }
 
@@ -110,7 +111,8 @@ int VerifyCommand(const QStringList& args, Streams io) {
             why = QStringLiteral("%1 is not what line %2 wrote").arg(c.name).arg(c.file->line);
         if (why.isEmpty()) {
             ++matched;
-            PrintLine(io.out, QStringLiteral("ok       %1 (line %2)").arg(c.name).arg(c.file->line));
+            PrintLine(io.out,
+                      QStringLiteral("ok       %1 (line %2)").arg(c.name).arg(c.file->line));
             continue;
         }
         PrintLine(io.out, QStringLiteral("differs  %1").arg(why));
@@ -118,8 +120,7 @@ int VerifyCommand(const QStringList& args, Streams io) {
     }
 
     if (parting == 0) {
-        PrintLine(io.out,
-                  QStringLiteral("The files match the journal (%1 checked).").arg(matched));
+        PrintLine(io.out, QStringLiteral("The files match the journal (%1 checked).").arg(matched));
         return ExitDone;
     }
     PrintLine(io.out, QStringLiteral("The files do not match the journal. They part at line %1: "
