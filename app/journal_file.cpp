@@ -24,7 +24,7 @@ JournalFile::JournalFile(const QString& folder)
     : path_(folder + FileName), previous_(Sha256Hex),
       recorder_(std::make_unique<JournalRecorder>(
           Sha256Hex, &previous_,
-          [this](const std::string& line, bool urgent) { append(line, urgent); })) {}
+          [this](std::string_view line, bool urgent) { append(line, urgent); })) {}
 
 JournalFile::~JournalFile() {
     flush();
@@ -79,7 +79,7 @@ void JournalFile::takeSettingsFile(const QString& iniPath) {
     }
 }
 
-void JournalFile::append(const std::string& line, bool urgent) {
+void JournalFile::append(std::string_view line, bool urgent) {
     if (state_ != State::On)
         return;
     waiting_ += line;

@@ -67,7 +67,7 @@ class JournalFile {
     std::optional<QString> takeError();
 
   private:
-    void append(const std::string& line, bool urgent);
+    void append(std::string_view line, bool urgent);
 
     QString path_;
     State state_ = State::Off;

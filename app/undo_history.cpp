@@ -44,11 +44,11 @@ class UndoHistory::Step : public QUndoCommand {
     explicit Step(UndoHistory& history) : history_(history) {}
     void undo() override {
         if (!history_.silent_)
-            history_.show(history_.steps_.undo());
+            history_.lost_ = !history_.steps_.undo(history_.form_.game());
     }
     void redo() override {
         if (!history_.silent_)
-            history_.show(history_.steps_.redo());
+            history_.lost_ = !history_.steps_.redo(history_.form_.game());
     }
 
   private:
@@ -95,6 +95,14 @@ UndoHistory::UndoHistory(TForm1& form)
     if (auto* bar = qobject_cast<QBoxLayout*>(form.Panel1->layout()))
         bar->insertWidget(bar->indexOf(form.LabelStatus) + 1, journalLabel_);
 
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(kJournalFlushDelay);
+    connect(flushTimer_, &QTimer::timeout, this, [this] {
+        if (std::optional<QString> e = journal_->flush())
+            journalFailed(*e);
+    });
+
     form.game().setCommandHook([this](const CommandRecord& r) { commandStarts(r); });
     form.game().setCommandEndHook([this](Command c) { commandEnds(c); });
 }
@@ -107,22 +115,14 @@ void UndoHistory::commandStarts(const CommandRecord& record) {
     journal_->recorder().command(record);
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
-    else if (journal_->state() == JournalFile::State::On)
-        QTimer::singleShot(kJournalFlushDelay, this, [this] {
-            if (std::optional<QString> e = journal_->flush())
-                journalFailed(*e);
-        });
-    if (IsUndoable(record.command)) {
-        before_ = form_.game().snapshot();
-        commandOpen_ = true;
-    }
+    else if (journal_->state() == JournalFile::State::On && !flushTimer_->isActive())
+        flushTimer_->start();
+    if (IsUndoable(record.command))
+        steps_.begin(form_.game(), record.command);
 }
 
 void UndoHistory::commandEnds(Command command) {
-    if (!IsUndoable(command) || !commandOpen_)
-        return;
-    commandOpen_ = false;
-    if (!steps_.push(before_, form_.game().snapshot()))
+    if (!IsUndoable(command) || !steps_.end(form_.game()))
         return;
     silent_ = true;
     stack_->push(new Step(*this));
@@ -145,6 +145,7 @@ void UndoHistory::undo() {
         return;
     journal_->recorder().undo();
     stack_->undo();
+    afterStep();
 }
 
 void UndoHistory::redo() {
@@ -152,11 +153,20 @@ void UndoHistory::redo() {
         return;
     journal_->recorder().redo();
     stack_->redo();
+    afterStep();
 }
 
-void UndoHistory::show(const Snapshot& state) {
-    form_.game().restore(state);
-    form_.SE_Races->writeValue(state.races);
+void UndoHistory::afterStep() {
+    // A step that no longer fits the lists has emptied the history: the stack follows.
+    if (lost_) {
+        lost_ = false;
+        rebuildStack();
+    }
+    show();
+}
+
+void UndoHistory::show() {
+    form_.SE_Races->writeValue(form_.game().params.races);
     form_.refreshClusters();
     form_.refreshPlanets();
     form_.RedrawMap();

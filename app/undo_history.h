@@ -2,8 +2,8 @@
 
 // Undo and redo in the window, and the journal: one object attached to the main window that
 // takes every command of the game model from its hooks. A command that changed the lists, the
-// random source or the race count becomes a step on a QUndoStack (the states before and after
-// it, kept in the model's UndoSteps); undo and redo put a state back, show it and redraw the
+// random source or the race count becomes a step on a QUndoStack (what it changed is kept in
+// the model's UndoSteps); undo and redo put a state back, show it and redraw the
 // map. The same hooks write the journal, "wKRT.journal", when the folder has one; its state is
 // shown in LabelJournal in the bottom bar.
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 class QUndoStack;
 class TForm1;
@@ -55,8 +56,9 @@ class UndoHistory : public QObject {
 
     void commandStarts(const CommandRecord& record);
     void commandEnds(Command command);
-    /// Puts `state` back into the game and shows it.
-    void show(const Snapshot& state);
+    /// Shows the game's state after an undo or redo and redraws the map.
+    void show();
+    void afterStep();
     /// The QUndoStack again from the steps the model's history still holds (after it dropped
     /// its oldest ones).
     void rebuildStack();
@@ -71,8 +73,10 @@ class UndoHistory : public QObject {
     QToolButton* undoButton_;
     QToolButton* redoButton_;
     QLabel* journalLabel_;
-    Snapshot before_;
-    bool commandOpen_ = false;
+    /// Writes the lines that no file waits for at most a second after the first of them.
+    QTimer* flushTimer_;
+    /// The last undo or redo found the lists other than its step left them.
+    bool lost_ = false;
     /// QUndoStack calls redo() on a push and undo()/redo() when rebuilt; neither changes the
     /// game.
     bool silent_ = false;

@@ -35,7 +35,7 @@ constexpr std::string_view kNameKey = "name";
 
 struct Keyword {
     Command command;
-    const char* word;
+    std::string_view word;
     int positional; // integer fields before the parameters
 };
 const Keyword kKeywords[] = {
@@ -70,11 +70,17 @@ bool IsDigest(std::string_view text) {
     return text.size() == 64 && text.find_first_not_of(kHex) == std::string_view::npos;
 }
 
+void AppendNumber(std::string& out, int value) {
+    char digits[12];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
+
 void AppendInt(std::string& out, std::string_view key, int value) {
     out += ' ';
     out += key;
     out += '=';
-    out += std::to_string(value);
+    AppendNumber(out, value);
 }
 
 /// Applies one key=value field to `params`; false when it is not a parameter.
@@ -204,15 +210,20 @@ std::optional<std::string> UnescapeField(std::string_view field) {
 
 // ---- writing --------------------------------------------------------------------------------
 
-std::string JournalWriter::changed(const GameParameters& params) {
-    std::string out;
-    if (params.gameName != base_.gameName)
-        out += " name=" + EscapeField(params.gameName);
+void JournalWriter::changed(std::string& out, const GameParameters& params) {
+    // Field by field: a line is made for every click, and most carry no parameter at all.
+    if (params == base_)
+        return;
+    if (params.gameName != base_.gameName) {
+        out += " name=";
+        out += EscapeField(params.gameName);
+        base_.gameName = params.gameName;
+    }
     for (const IntKey& k : kIntKeys)
-        if (params.*k.member != base_.*k.member)
+        if (params.*k.member != base_.*k.member) {
             AppendInt(out, k.key, params.*k.member);
-    base_ = params;
-    return out;
+            base_.*k.member = params.*k.member;
+        }
 }
 
 std::string JournalWriter::run(const CommandRecord& load, const JournalRunFiles& files) {
@@ -221,31 +232,45 @@ std::string JournalWriter::run(const CommandRecord& load, const JournalRunFiles&
     out += ListField("pl", files.planets);
     out += " ini=" + files.settingsDigest;
     base_ = GameParameters{};
-    out += changed(load.params);
+    changed(out, load.params);
     return out + "\r\n";
 }
 
 std::string JournalWriter::command(const CommandRecord& record) {
     std::string out;
+    appendCommand(out, record);
+    return out;
+}
+
+void JournalWriter::appendCommand(std::string& out, const CommandRecord& record) {
     for (const Keyword& k : kKeywords) {
         if (k.command != record.command)
             continue;
-        out = k.word;
-        if (k.positional == 2)
-            out += " " + std::to_string(record.x) + " " + std::to_string(record.y);
-        else if (k.positional == 1)
-            out += " " + std::to_string(record.line);
+        out += k.word;
+        if (k.positional >= 1) {
+            out += ' ';
+            AppendNumber(out, k.positional == 2 ? record.x : record.line);
+        }
+        if (k.positional == 2) {
+            out += ' ';
+            AppendNumber(out, record.y);
+        }
+        break;
     }
-    return out + changed(record.params) + "\r\n";
+    changed(out, record.params);
+    out += "\r\n";
 }
 
 std::string JournalWriter::save(JournalSave what, const GameParameters& params) {
-    return std::string(what == JournalSave::Clusters ? "save cl" : "save all") + changed(params) +
-           "\r\n";
+    std::string out = what == JournalSave::Clusters ? "save cl" : "save all";
+    changed(out, params);
+    return out + "\r\n";
 }
 
 std::string JournalWriter::close(const GameParameters& params) {
-    return "close" + changed(params) + "\r\n";
+    std::string out = "close";
+    changed(out, params);
+    return out + "\r\n";
 }
 
 // ---- recording ------------------------------------------------------------------------------
@@ -273,7 +298,9 @@ JournalListFile JournalRecorder::listFile(const ListFile* file,
 void JournalRecorder::command(const CommandRecord& record) {
     if (record.command != Command::Load) {
         // Report writes its file right after the command.
-        sink_(writer_.command(record), record.command == Command::Report);
+        line_.clear();
+        writer_.appendCommand(line_, record);
+        sink_(line_, record.command == Command::Report);
         return;
     }
     JournalRunFiles files;
@@ -352,7 +379,11 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
             return std::string(word) + " takes nothing";
         if (word == "undo" ? !steps_.canUndo() : !steps_.canRedo())
             return std::string("nothing to ") + std::string(word);
-        game_.restore(word == "undo" ? steps_.undo() : steps_.redo());
+        // A step that no longer fits the lists empties the history, as in the window.
+        if (word == "undo")
+            steps_.undo(game_);
+        else
+            steps_.redo(game_);
         return std::nullopt;
     } else if (!isClose) {
         return "unknown entry \"" + std::string(word) + "\"";
@@ -373,7 +404,8 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
     }
 
     game_.params = params;
-    const Snapshot before = game_.snapshot();
+    if (IsUndoable(keyword->command))
+        steps_.begin(game_, keyword->command);
     switch (keyword->command) {
     case Command::Redraw:
         game_.redraw(surface_);
@@ -412,7 +444,7 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         break;
     }
     if (IsUndoable(keyword->command))
-        steps_.push(before, game_.snapshot());
+        steps_.end(game_);
     return std::nullopt;
 }
 

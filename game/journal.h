@@ -76,6 +76,8 @@ class JournalWriter {
     std::string run(const CommandRecord& load, const JournalRunFiles& files);
     /// Any other command, as its hook gives it.
     std::string command(const CommandRecord& record);
+    /// command() appended to `out`: the recorder reuses one buffer for every click.
+    void appendCommand(std::string& out, const CommandRecord& record);
     std::string undo() const { return "undo\r\n"; }
     std::string redo() const { return "redo\r\n"; }
     /// A save, and the close, with the parameters the settings are written from.
@@ -83,7 +85,8 @@ class JournalWriter {
     std::string close(const GameParameters& params);
 
   private:
-    std::string changed(const GameParameters& params);
+    /// Appends the parameters that differ from the last line's and takes them.
+    void changed(std::string& out, const GameParameters& params);
     GameParameters base_;
 };
 
@@ -98,7 +101,7 @@ class JournalRecorder {
   public:
     /// `urgent`: the caller writes files right after this line, so it must reach the disk
     /// first; other lines may wait in a buffer.
-    using Sink = std::function<void(const std::string& line, bool urgent)>;
+    using Sink = std::function<void(std::string_view line, bool urgent)>;
 
     /// `previous` is the replay of the journal as it stood (nothing: the journal says nothing
     /// of the files, so the first run embeds them all).
@@ -120,6 +123,7 @@ class JournalRecorder {
     const JournalReplay* previous_;
     Sink sink_;
     JournalWriter writer_;
+    std::string line_;
     std::string settingsDigest_ = "-";
 };
 

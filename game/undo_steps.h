@@ -1,23 +1,35 @@
 #pragma once
 
 // The undo history of a game: one step per command that changed the lists, the random source or
-// the race count, holding the state before and after it. The window's undo stack and the
-// journal's replay keep the same steps by the same rules, so an undo in the journal always
-// finds the step it undid in the window.
+// the race count. A step keeps only what changed: for each list the lines the command removed
+// and added at one place (what lies before and behind them stays), and the random source and
+// race count before and after. A click that places a planet thus costs one line, and taking it
+// costs no copy of the lists. The window's undo stack and the journal's replay keep the same
+// steps by the same rules, so an undo in the journal always finds the step it undid in the
+// window.
 
 #include "game/game.h"
 
 #include <cstddef>
 #include <deque>
-#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace krt {
 
 /// The commands a step is made for: those that change the lists or the random source.
 bool IsUndoable(Command command);
 
-/// Bytes a snapshot holds in memory (the lines with their strings, and a fixed part).
-std::size_t SnapshotBytes(const Snapshot& snapshot);
+/// A list's change by one command: at line `at`, `removed` gave way to `added`.
+struct ListChange {
+    int at = 0;
+    std::vector<std::string> removed, added;
+
+    bool empty() const { return removed.empty() && added.empty(); }
+    /// The change from `before` to `after`: the lines between their common start and end.
+    static ListChange Between(const LineList& before, const LineList& after);
+};
 
 class UndoSteps {
   public:
@@ -26,39 +38,54 @@ class UndoSteps {
 
     explicit UndoSteps(std::size_t budget = DefaultBudget) : budget_(budget) {}
 
-    /// A command went from `before` to `after`. Nothing when they are equal; otherwise the
-    /// steps that were undone are dropped, the step is added, and the oldest steps are dropped
-    /// while the history holds more than its budget. Returns whether a step was added.
-    bool push(const Snapshot& before, const Snapshot& after);
+    /// An undoable command starts: takes what it may change. A placing only appends, so only
+    /// the lists' lengths are taken; any other command's lists are copied.
+    void begin(const Game& game, Command command);
+    /// The command begun has ended. When it changed anything, the steps that were undone are
+    /// dropped, its step is added, and the oldest steps are dropped while the history holds
+    /// more than its budget. Returns whether a step was added.
+    bool end(const Game& game);
 
     bool canUndo() const { return index_ > 0; }
     bool canRedo() const { return index_ < steps_.size(); }
-    /// The state before the last step done; that step becomes undone. canUndo() must hold.
-    const Snapshot& undo();
-    /// The state after the first step undone; that step is done again. canRedo() must hold.
-    const Snapshot& redo();
+    /// Puts the state before the last step done back into `game`; that step becomes undone.
+    /// canUndo() must hold. False, with the history emptied and the game left as it was, when
+    /// the lists no longer hold what that step left.
+    bool undo(Game& game);
+    /// Does the first step undone again in `game`. canRedo() must hold; false as for undo().
+    bool redo(Game& game);
+    /// Forgets every step.
+    void clear();
 
-    /// A new budget, held from the next push on.
+    /// A new budget, held from the next step on.
     void setBudget(std::size_t bytes) { budget_ = bytes; }
 
     std::size_t count() const { return steps_.size(); }
     /// Steps done (not undone): the next undo undoes step index() - 1.
     std::size_t index() const { return index_; }
-    /// Bytes the snapshots of all steps hold (a snapshot two steps share counted once).
+    /// Bytes the steps hold.
     std::size_t bytes() const { return bytes_; }
     /// Oldest steps dropped so far for the budget.
     std::size_t dropped() const { return dropped_; }
 
   private:
     struct Step {
-        std::shared_ptr<const Snapshot> before, after;
-        std::size_t beforeBytes = 0, afterBytes = 0;
-        /// `before` is the previous step's `after` (counted there).
-        bool beforeShared = false;
+        ListChange clusters, planets;
+        RandomState randomBefore, randomAfter;
+        std::int32_t racesBefore = 0, racesAfter = 0;
+        std::size_t bytes = 0;
     };
-    void dropNewest();
-    void dropOldest();
+    struct Pending {
+        Command command = Command::Place;
+        /// A placing: the lists' lengths; any other command: the lists themselves.
+        int clusterCount = 0, planetCount = 0;
+        std::optional<LineList> clusters, planets;
+        RandomState random;
+        std::int32_t races = 0;
+    };
+    bool apply(Game& game, const Step& step, bool forward);
 
+    std::optional<Pending> pending_;
     std::deque<Step> steps_;
     std::size_t index_ = 0;
     std::size_t bytes_ = 0;

@@ -22,17 +22,17 @@ std::string FakeDigest(std::string_view bytes) {
 struct RecordedRun {
     RecordedRun(std::string& journal, const JournalReplay* previous)
         : recorder(FakeDigest, previous,
-                   [&journal](const std::string& line, bool) { journal += line; }) {
+                   [&journal](std::string_view line, bool) { journal += line; }) {
         if (journal.empty())
             journal = std::string(JournalHeader) + "\r\n";
         game.setCommandHook([this](const CommandRecord& r) {
             recorder.command(r);
             if (IsUndoable(r.command))
-                before = game.snapshot();
+                steps.begin(game, r.command);
         });
         game.setCommandEndHook([this](Command c) {
             if (IsUndoable(c))
-                steps.push(before, game.snapshot());
+                steps.end(game);
         });
     }
     void load(const std::string& clusters, const std::string& planets, const Settings& s) {
@@ -41,19 +41,18 @@ struct RecordedRun {
     }
     void undo() {
         recorder.undo();
-        game.restore(steps.undo());
+        ASSERT_TRUE(steps.undo(game));
         game.redraw(surface);
     }
     void redo() {
         recorder.redo();
-        game.restore(steps.redo());
+        ASSERT_TRUE(steps.redo(game));
         game.redraw(surface);
     }
 
     JournalRecorder recorder;
     Game game;
     UndoSteps steps;
-    Snapshot before;
     NullSurface surface;
 };
 
@@ -216,48 +215,70 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
         {"new map", [&] { game.newMap(surface); }},
     };
     UndoSteps steps;
+    game.setCommandHook([&](const CommandRecord& r) {
+        if (IsUndoable(r.command))
+            steps.begin(game, r.command);
+    });
+    game.setCommandEndHook([&](Command c) {
+        if (IsUndoable(c))
+            steps.end(game);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Snapshot before = game.snapshot();
+        const std::size_t done = steps.index();
         c.run();
+        ASSERT_EQ(steps.index(), done + 1);
         const Snapshot after = game.snapshot();
-        ASSERT_TRUE(steps.push(before, after));
-        game.restore(steps.undo());
+        ASSERT_TRUE(steps.undo(game));
         EXPECT_EQ(game.snapshot(), before);
-        game.restore(steps.redo());
+        ASSERT_TRUE(steps.redo(game));
         EXPECT_EQ(game.snapshot(), after);
     }
 }
 
-TEST(UndoSteps, DropsTheOldestBeyondItsBudgetAndTheUndoneOnANewStep) {
-    auto state = [](int lines) {
-        Snapshot s;
-        for (int i = 0; i < lines; ++i)
-            s.planets.add(std::string(100, char('a' + i % 26)));
-        return s;
+TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLongerFits) {
+    Game game;
+    NullSurface surface;
+    game.params.mode = PlaceSinglePlanet;
+    game.params.kindEntry = 2;
+    auto click = [&](UndoSteps& steps, int x) {
+        steps.begin(game, Command::Place);
+        game.place(surface, x, 10);
+        return steps.end(game);
     };
-    const std::size_t one = SnapshotBytes(state(10));
-    UndoSteps steps(4 * one);
-    for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(steps.push(state(i), state(i + 1)));
-    // Six steps share their states: seven snapshots, at most four kept.
-    EXPECT_LE(steps.bytes(), 4 * one);
-    EXPECT_EQ(steps.count() + steps.dropped(), 6u);
-    EXPECT_GE(steps.count(), 2u);
-    EXPECT_EQ(steps.undo(), state(5));
-    EXPECT_FALSE(steps.push(state(5), state(5))) << "a command that changed nothing";
-    ASSERT_TRUE(steps.push(state(5), state(9)));
-    EXPECT_FALSE(steps.canRedo()) << "the undone step is gone";
-    EXPECT_EQ(steps.undo(), state(5));
-    EXPECT_EQ(steps.redo(), state(9));
+    UndoSteps steps;
+    ASSERT_TRUE(click(steps, 1));
+    const std::size_t one = steps.bytes();
+    steps.setBudget(4 * one + one / 2);
+    for (int i = 2; i <= 6; ++i)
+        ASSERT_TRUE(click(steps, i));
+    EXPECT_EQ(steps.count(), 4u);
+    EXPECT_EQ(steps.dropped(), 2u);
+    EXPECT_LE(steps.bytes(), 4 * one + one / 2);
 
-    // A step too large for the budget is still kept alone.
-    UndoSteps tiny(1);
-    ASSERT_TRUE(tiny.push(state(1), state(2)));
-    ASSERT_TRUE(tiny.push(state(2), state(3)));
-    EXPECT_EQ(tiny.count(), 1u);
-    EXPECT_EQ(tiny.undo(), state(2));
-    EXPECT_FALSE(tiny.canUndo());
+    ASSERT_TRUE(steps.undo(game));
+    const Snapshot five = game.snapshot();
+    EXPECT_EQ(five.planets.count(), 5);
+    steps.begin(game, Command::Place);
+    game.params.mode = PlaceNothing;
+    game.place(surface, 7, 10);
+    EXPECT_FALSE(steps.end(game)) << "a click that changed nothing";
+    EXPECT_TRUE(steps.canRedo());
+    game.params.mode = PlaceSinglePlanet;
+    ASSERT_TRUE(click(steps, 7));
+    EXPECT_FALSE(steps.canRedo()) << "the undone step is gone";
+    ASSERT_TRUE(steps.undo(game));
+    EXPECT_EQ(game.snapshot(), five);
+
+    // Lists changed behind the history's back: the step is not forced onto them, the
+    // history is emptied instead.
+    game.planets.remove(game.planets.count() - 1);
+    const Snapshot edited = game.snapshot();
+    EXPECT_FALSE(steps.undo(game));
+    EXPECT_EQ(game.snapshot(), edited);
+    EXPECT_FALSE(steps.canUndo());
+    EXPECT_FALSE(steps.canRedo());
 }
 
 } // namespace
