@@ -112,7 +112,8 @@ UndoHistory::~UndoHistory() = default;
 void UndoHistory::commandStarts(const CommandRecord& record) {
     if (record.command == Command::Load)
         openJournal();
-    journal_->recorder().command(record);
+    if (journal_->state() == JournalFile::State::On)
+        journal_->recorder().command(record);
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
     else if (journal_->state() == JournalFile::State::On && !flushTimer_->isActive())
