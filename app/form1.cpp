@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "app/spin_edit.h"
 #include "app/text_file.h"
+#include "app/undo_history.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
 
@@ -139,6 +140,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     createShortcuts();
     setAccessibleNames();
     mapView_ = new krt::MapViewControls(*this);
+    history_ = new krt::UndoHistory(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -830,6 +832,7 @@ bool TForm1::FormCloseQuery() {
         closePending_ = true;
         return false;
     }
+    history_->closing();
     std::optional<QString> e = saveClusterList();
     if (!e)
         e = savePlanetList();
@@ -913,6 +916,7 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton3Click() {
     if (busy())
         return;
+    history_->saving(krt::JournalSave::All);
     for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
         if (auto e = (this->*save)()) {
             showError(*e);
@@ -1035,6 +1039,7 @@ void TForm1::RG1Click() {
 void TForm1::N1Click() {
     if (busy())
         return;
+    history_->saving(krt::JournalSave::Clusters);
     if (auto e = saveClusterList())
         showError(*e);
 }

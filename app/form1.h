@@ -43,6 +43,7 @@ class MapViewControls;
 class QImageSurface;
 class RadioGroup;
 class SpinEdit;
+class UndoHistory;
 } // namespace krt
 
 class TForm1 : public QMainWindow {
@@ -135,6 +136,9 @@ class TForm1 : public QMainWindow {
     /// The view around the map: zoom, fit, tooltips, the selected line's ring, kind marks and
     /// the picture export.
     krt::MapViewControls& mapView() { return *mapView_; }
+
+    /// Undo, redo and the journal (app/undo_history.h).
+    krt::UndoHistory& history() { return *history_; }
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
@@ -269,6 +273,7 @@ class TForm1 : public QMainWindow {
     QString AppFolder;
     krt::Dialogs& dialogs_;
     krt::TAboutBox* aboutBox_ = nullptr;
+    krt::UndoHistory* history_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;

@@ -1,8 +1,10 @@
 #include "cli/commands.h"
 
 #include "app/cp1251.h"
+#include "app/journal_file.h"
 #include "app/report_file.h"
 #include "cli/game_folder.h"
+#include "cli/journal_commands.h"
 #include "cli/render.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
@@ -12,6 +14,8 @@
 namespace krt::cli {
 
 namespace {
+
+const QString JournalSettingsFile = QStringLiteral("wKRT.ini");
 
 void Print(std::FILE* to, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), to);
@@ -78,6 +82,21 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
 
     Session s{GameFolder(args.front()), {}, {}};
     Failure failure = s.folder.check();
+    // A folder with a journal keeps it: the run goes into it as the window's would.
+    JournalFile journal(s.folder.path());
+    auto journalTrouble = [&] {
+        if (std::optional<QString> e = journal.takeError())
+            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+    };
+    s.game.setCommandHook([&](const CommandRecord& record) {
+        if (record.command == Command::Load) {
+            if (std::optional<QString> e = journal.open())
+                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
+        }
+        journal.recorder().command(record);
+        journalTrouble();
+    });
     if (!failure)
         failure = s.folder.load(s.game, s.surface);
     if (!failure)
@@ -87,8 +106,11 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
         outcome = command(s);
         failure = outcome.failure;
     }
-    if (!failure)
+    if (!failure) {
+        journal.recorder().close(s.game.params);
+        journalTrouble();
         failure = s.folder.saveAsOnClose(s.game);
+    }
     if (failure) {
         Fail(io, *failure);
         return ExitFailed;
@@ -99,6 +121,22 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
 }
 
 // ---- the subcommands ------------------------------------------------------------------
+
+int Replay(const Subcommand&, const QStringList& args, Streams io) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    return ReplayCommand(args, io);
+}
+
+int Verify(const Subcommand&, const QStringList& args, Streams io) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    return VerifyCommand(args, io);
+}
 
 int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
@@ -142,6 +180,14 @@ const Subcommand Subcommands[] = {
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
      }},
+    {"replay", "JOURNAL --out DIR",
+     "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
+     "      printing the SHA-256 of each file",
+     Replay},
+    {"verify", "FOLDER",
+     "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
+     "      journal line where they part (exit status 1 when they do)",
+     Verify},
 };
 
 void PrintHelp(std::FILE* to) {

@@ -6,9 +6,11 @@
 
 namespace krt {
 
-void Game::enter(CommandRecord record) const {
+Game::Ending Game::enter(CommandRecord record) const {
+    const Command command = record.command;
     if (hook_)
         hook_(record);
+    return Ending(*this, command);
 }
 
 LoadStop Game::load(const ListFile& clusterFile, const ListFile& planetFile,
@@ -17,7 +19,7 @@ LoadStop Game::load(const ListFile& clusterFile, const ListFile& planetFile,
     static_cast<Settings&>(record.params) = stored;
     record.clusterFile = &clusterFile;
     record.planetFile = &planetFile;
-    enter(std::move(record));
+    const Ending done = enter(std::move(record));
 
     clusters.clear();
     if (clusterFile.state == ListFile::State::Unreadable)
@@ -44,18 +46,18 @@ Redrawn Game::draw(DrawSurface& surface) {
 }
 
 Redrawn Game::redraw(DrawSurface& surface) {
-    enter({Command::Redraw, params});
+    const Ending done = enter({Command::Redraw, params});
     return draw(surface);
 }
 
 Placed Game::place(DrawSurface& surface, int x, int y) {
-    enter({Command::Place, params, x, y});
+    const Ending done = enter({Command::Place, params, x, y});
     const PlaceInputs in{params.mode, params.pixPerYe, params.clasterSize, params.kindEntry};
     return PlaceByMode(random, surface, in, x, y, clusters, planets);
 }
 
 std::optional<Redrawn> Game::coupleMode(DrawSurface& surface) {
-    enter({Command::CoupleMode, params});
+    const Ending done = enter({Command::CoupleMode, params});
     if (!ModeCoupling(params.mode, params.show))
         return std::nullopt;
     params.show = ShowClusters;
@@ -63,35 +65,35 @@ std::optional<Redrawn> Game::coupleMode(DrawSurface& surface) {
 }
 
 std::optional<Redrawn> Game::toggleStatus(DrawSurface& surface, int selected) {
-    enter({Command::ToggleStatus, params, 0, 0, selected});
+    const Ending done = enter({Command::ToggleStatus, params, 0, 0, selected});
     if (!ToggleStatus(clusters, selected))
         return std::nullopt;
     return draw(surface);
 }
 
 std::optional<Redrawn> Game::deleteCluster(DrawSurface& surface, int selected) {
-    enter({Command::DeleteCluster, params, 0, 0, selected});
+    const Ending done = enter({Command::DeleteCluster, params, 0, 0, selected});
     if (!DeleteSelectedLine(clusters, selected))
         return std::nullopt;
     return draw(surface);
 }
 
 std::optional<Redrawn> Game::deletePlanet(DrawSurface& surface, int selected) {
-    enter({Command::DeletePlanet, params, 0, 0, selected});
+    const Ending done = enter({Command::DeletePlanet, params, 0, 0, selected});
     if (!DeleteSelectedLine(planets, selected))
         return std::nullopt;
     return draw(surface);
 }
 
 Redrawn Game::newMap(DrawSurface& surface) {
-    enter({Command::NewMap, params});
+    const Ending done = enter({Command::NewMap, params});
     clusters.clear();
     planets.clear();
     return draw(surface);
 }
 
 Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
-    enter({Command::Generate, params});
+    const Ending done = enter({Command::Generate, params});
     params.races = 0;
     GenerateParams p;
     p.hw = params.hw;
@@ -108,7 +110,7 @@ Generated Game::generate(DrawSurface& surface, const std::function<void()>& even
 }
 
 GameReport Game::report(const std::function<void()>& events) {
-    enter({Command::Report, params});
+    const Ending done = enter({Command::Report, params});
     const ReportInputs in{params.gameName, params.gameSize, params.races, params.hw, params.dw};
     GameReport r;
     if (!AssembleReport(random, in, planets, memo, work, events))
@@ -120,7 +122,7 @@ GameReport Game::report(const std::function<void()>& events) {
 }
 
 Redrawn Game::showReportedPlanets(DrawSurface& surface) {
-    enter({Command::ShowReportedPlanets, params});
+    const Ending done = enter({Command::ShowReportedPlanets, params});
     params.show = ShowPlanets;
     return draw(surface);
 }

@@ -117,6 +117,10 @@ class Game {
     /// an empty function removes it.
     using CommandHook = std::function<void(const CommandRecord&)>;
     void setCommandHook(CommandHook hook) { hook_ = std::move(hook); }
+    /// Called when a command returns, whichever way, with the command's name: the state it
+    /// leaves is then final (the caller's own showing of it aside). One hook at a time.
+    using CommandEndHook = std::function<void(Command)>;
+    void setCommandEndHook(CommandEndHook hook) { endHook_ = std::move(hook); }
 
     /// The start-up: empties the cluster list and fills it from its file, then the planet list
     /// likewise (a missing file gives an empty list), then takes the stored settings with the
@@ -175,10 +179,26 @@ class Game {
     void restore(const Snapshot& snapshot);
 
   private:
-    void enter(CommandRecord record) const;
+    /// Calls the end hook when the command returns.
+    class Ending {
+      public:
+        Ending(const Game& game, Command command) : game_(game), command_(command) {}
+        ~Ending() {
+            if (game_.endHook_)
+                game_.endHook_(command_);
+        }
+        Ending(const Ending&) = delete;
+        Ending& operator=(const Ending&) = delete;
+
+      private:
+        const Game& game_;
+        Command command_;
+    };
+    [[nodiscard]] Ending enter(CommandRecord record) const;
     Redrawn draw(DrawSurface& surface);
 
     CommandHook hook_;
+    CommandEndHook endHook_;
 };
 
 } // namespace krt

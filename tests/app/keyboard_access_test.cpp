@@ -89,11 +89,15 @@ TEST_F(Keys, EveryListedKeyIsBoundAndEveryBoundKeyListed) {
     }
     std::set<QString> bound;
     for (QShortcut* s : form->findChildren<QShortcut*>())
-        bound.insert(s->key().toString(QKeySequence::PortableText));
+        for (const QKeySequence& k : s->keys())
+            bound.insert(k.toString(QKeySequence::PortableText));
     for (QAction* a : form->findChildren<QAction*>())
         for (const QKeySequence& k : a->shortcuts())
             bound.insert(k.toString(QKeySequence::PortableText));
-    EXPECT_EQ(listed, bound);
+    auto text = [](const std::set<QString>& keys) {
+        return QStringList(keys.begin(), keys.end()).join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(listed, bound) << "listed: " << text(listed) << "\nbound: " << text(bound);
 }
 
 TEST_F(Keys, CommandKeysPressTheirButtons) {

@@ -1,0 +1,83 @@
+#pragma once
+
+// The game's journal on the disk, "wKRT.journal" beside the other files, for the window and the
+// command-line tool alike. It is kept in a folder that has one: an empty file of that name
+// starts it, and from then on every run appends to it. Opening it plays it back (so the first
+// line of the new run can tell the loaded files from what the journal gives); a torn last line
+// is cut off before anything is appended, a line that cannot be read is reported and the
+// journal goes on behind it. Lines wait in memory until a line comes that files are written
+// after (a run's start, Report, a save, the close), then all go to the file in one append, so
+// a line is always whole in the file and always there before those files are.
+
+#include "game/journal.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace krt {
+
+/// SHA-256 of some bytes as 64 lowercase hex digits (Qt's QCryptographicHash).
+std::string Sha256Hex(std::string_view bytes);
+
+class JournalFile {
+  public:
+    /// "wKRT.journal".
+    static const QString FileName;
+
+    enum class State {
+        /// The folder has no journal: nothing is written.
+        Off,
+        /// Lines are appended.
+        On,
+        /// The journal could not be read or appended to: nothing more is written this run.
+        Failed,
+    };
+
+    /// `folder` ends in "/". Nothing is read until open().
+    explicit JournalFile(const QString& folder);
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    const QString& path() const { return path_; }
+
+    /// Reads and plays the journal when the folder has one, cuts off a torn last line and
+    /// readies the appends. Returns "Cannot create file <path>" when there is a journal that
+    /// cannot be read or appended to (the journal is then Failed).
+    std::optional<QString> open();
+
+    State state() const { return state_; }
+    /// What the last open found: a torn line cut off, a line that could not be read.
+    const std::optional<int>& tornLine() const { return tornLine_; }
+    const std::optional<JournalParting>& unreadable() const { return unreadable_; }
+
+    /// The recorder whose lines go to this journal; it records nothing unless the journal is
+    /// On. Valid after open().
+    JournalRecorder& recorder() { return *recorder_; }
+
+    /// Hands the settings file's SHA-256 to the recorder for the run's line.
+    void takeSettingsFile(const QString& iniPath);
+
+    /// Writes the waiting lines. Returns "Cannot create file <path>" when the append failed
+    /// (the journal is then Failed).
+    std::optional<QString> flush();
+    /// The first append failure not yet taken by the caller (flushes run inside the recorder's
+    /// sink, which cannot return it).
+    std::optional<QString> takeError();
+
+  private:
+    void append(std::string_view line, bool urgent);
+
+    QString path_;
+    State state_ = State::Off;
+    int fd_ = -1;
+    std::string waiting_;
+    std::optional<int> tornLine_;
+    std::optional<JournalParting> unreadable_;
+    std::optional<QString> error_;
+    JournalReplay previous_;
+    std::unique_ptr<JournalRecorder> recorder_;
+};
+
+} // namespace krt

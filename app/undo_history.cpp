@@ -1,0 +1,229 @@
+#include "app/undo_history.h"
+
+#include "app/form1.h"
+#include "app/journal_file.h"
+#include "app/spin_edit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+
+namespace krt {
+
+namespace {
+
+// How long journal lines that no file waits for may stay in memory, in milliseconds.
+constexpr int kJournalFlushDelay = 1000;
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint,
+                        const QString& accessibleName, const char* theme,
+                        QStyle::StandardPixmap fallback) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAccessibleName(accessibleName);
+    b->setFixedSize(23, 22);
+    b->setIconSize(QSize(16, 16));
+    b->setIcon(QIcon::fromTheme(QLatin1String(theme), parent->style()->standardIcon(fallback)));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+/// One step on the QUndoStack; the states live in the history's UndoSteps.
+class UndoHistory::Step : public QUndoCommand {
+  public:
+    explicit Step(UndoHistory& history) : history_(history) {}
+    void undo() override {
+        if (!history_.silent_)
+            history_.lost_ = !history_.steps_.undo(history_.form_.game());
+    }
+    void redo() override {
+        if (!history_.silent_)
+            history_.lost_ = !history_.steps_.redo(history_.form_.game());
+    }
+
+  private:
+    UndoHistory& history_;
+};
+
+UndoHistory::UndoHistory(TForm1& form)
+    : QObject(&form), form_(form), journal_(std::make_unique<JournalFile>(form.appFolder())) {
+    stack_ = new QUndoStack(this);
+    stack_->setObjectName(QStringLiteral("UndoStack"));
+
+    undoButton_ = MakeButton(
+        form.SpeedButton5->parentWidget(), "SpeedButtonUndo",
+        QStringLiteral("Отменить (Ctrl+Z). Уже записанный файл отчета остается на диске"),
+        QStringLiteral("Отменить"), "edit-undo", QStyle::SP_ArrowBack);
+    redoButton_ = MakeButton(form.SpeedButton5->parentWidget(), "SpeedButtonRedo",
+                             QStringLiteral("Вернуть отмененное (Ctrl+Shift+Z, Ctrl+Y)"),
+                             QStringLiteral("Вернуть"), "edit-redo", QStyle::SP_ArrowForward);
+    // The command buttons' row is the first item of Panel5's layout.
+    if (auto* panel = qobject_cast<QBoxLayout*>(form.Panel5->layout()))
+        if (auto* row = qobject_cast<QBoxLayout*>(panel->itemAt(0)->layout())) {
+            const int at = row->indexOf(form.SpeedButton5) + 1;
+            row->insertWidget(at, undoButton_);
+            row->insertWidget(at + 1, redoButton_);
+        }
+    connect(undoButton_, &QToolButton::clicked, this, &UndoHistory::undo);
+    connect(redoButton_, &QToolButton::clicked, this, &UndoHistory::redo);
+    connect(stack_, &QUndoStack::canUndoChanged, undoButton_, &QWidget::setEnabled);
+    connect(stack_, &QUndoStack::canRedoChanged, redoButton_, &QWidget::setEnabled);
+
+    auto* undoKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &form);
+    undoKeys->setObjectName(QStringLiteral("SpeedButtonUndoShortcut"));
+    connect(undoKeys, &QShortcut::activated, this, &UndoHistory::undo);
+    auto* redoKeys = new QShortcut(&form);
+    redoKeys->setObjectName(QStringLiteral("SpeedButtonRedoShortcut"));
+    redoKeys->setKeys(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(redoKeys, &QShortcut::activated, this, &UndoHistory::redo);
+
+    journalLabel_ = new QLabel(form.Panel1);
+    journalLabel_->setObjectName(QStringLiteral("LabelJournal"));
+    journalLabel_->setAccessibleName(QStringLiteral("Журнал"));
+    journalLabel_->setContentsMargins(4, 0, 4, 0);
+    if (auto* bar = qobject_cast<QBoxLayout*>(form.Panel1->layout()))
+        bar->insertWidget(bar->indexOf(form.LabelStatus) + 1, journalLabel_);
+
+    flushTimer_ = new QTimer(this);
+    flushTimer_->setSingleShot(true);
+    flushTimer_->setInterval(kJournalFlushDelay);
+    connect(flushTimer_, &QTimer::timeout, this, [this] {
+        if (std::optional<QString> e = journal_->flush())
+            journalFailed(*e);
+    });
+
+    form.game().setCommandHook([this](const CommandRecord& r) { commandStarts(r); });
+    form.game().setCommandEndHook([this](Command c) { commandEnds(c); });
+}
+
+UndoHistory::~UndoHistory() = default;
+
+void UndoHistory::commandStarts(const CommandRecord& record) {
+    if (record.command == Command::Load)
+        openJournal();
+    if (journal_->state() == JournalFile::State::On)
+        journal_->recorder().command(record);
+    if (std::optional<QString> e = journal_->takeError())
+        journalFailed(*e);
+    else if (journal_->state() == JournalFile::State::On && !flushTimer_->isActive())
+        flushTimer_->start();
+    if (IsUndoable(record.command))
+        steps_.begin(form_.game(), record.command);
+}
+
+void UndoHistory::commandEnds(Command command) {
+    if (!IsUndoable(command) || !steps_.end(form_.game()))
+        return;
+    silent_ = true;
+    stack_->push(new Step(*this));
+    silent_ = false;
+    if (static_cast<std::size_t>(stack_->count()) != steps_.count())
+        rebuildStack();
+}
+
+void UndoHistory::rebuildStack() {
+    silent_ = true;
+    stack_->clear();
+    for (std::size_t i = 0; i < steps_.count(); ++i)
+        stack_->push(new Step(*this));
+    stack_->setIndex(static_cast<int>(steps_.index()));
+    silent_ = false;
+}
+
+void UndoHistory::undo() {
+    if (form_.busy() || !stack_->canUndo())
+        return;
+    journal_->recorder().undo();
+    stack_->undo();
+    afterStep();
+}
+
+void UndoHistory::redo() {
+    if (form_.busy() || !stack_->canRedo())
+        return;
+    journal_->recorder().redo();
+    stack_->redo();
+    afterStep();
+}
+
+void UndoHistory::afterStep() {
+    // A step that no longer fits the lists has emptied the history: the stack follows.
+    if (lost_) {
+        lost_ = false;
+        rebuildStack();
+    }
+    show();
+}
+
+void UndoHistory::show() {
+    form_.SE_Races->writeValue(form_.game().params.races);
+    form_.refreshClusters();
+    form_.refreshPlanets();
+    form_.RedrawMap();
+}
+
+void UndoHistory::saving(JournalSave what) {
+    journal_->recorder().save(what, form_.controlParameters());
+    if (std::optional<QString> e = journal_->takeError())
+        journalFailed(*e);
+}
+
+void UndoHistory::closing() {
+    journal_->recorder().close(form_.controlParameters());
+    if (std::optional<QString> e = journal_->takeError())
+        journalFailed(*e);
+}
+
+void UndoHistory::openJournal() {
+    if (std::optional<QString> e = journal_->open())
+        journalFailed(*e);
+    journal_->takeSettingsFile(form_.filePath(QStringLiteral("wKRT.ini")));
+    showJournalState();
+}
+
+void UndoHistory::journalFailed(const QString& error) {
+    showJournalState();
+    if (journalErrorShown_)
+        return;
+    journalErrorShown_ = true;
+    form_.showError(error);
+}
+
+void UndoHistory::showJournalState() {
+    QString text, hint;
+    switch (journal_->state()) {
+    case JournalFile::State::Off:
+        text = QStringLiteral("Журнал: нет");
+        hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, создайте пустой файл "
+                              "wKRT.journal в папке игры: программа начнет его при следующем "
+                              "запуске");
+        break;
+    case JournalFile::State::On:
+        text = QStringLiteral("Журнал: ведется");
+        if (const auto& bad = journal_->unreadable())
+            text += QStringLiteral(", строка %1 не читается").arg(bad->line);
+        else if (journal_->tornLine())
+            text += QStringLiteral(", оборванная строка %1 отброшена").arg(*journal_->tornLine());
+        hint = journal_->path();
+        break;
+    case JournalFile::State::Failed:
+        text = QStringLiteral("Журнал: не пишется");
+        hint = QStringLiteral("Cannot create file %1").arg(journal_->path());
+        break;
+    }
+    journalLabel_->setText(text);
+    journalLabel_->setToolTip(hint);
+}
+
+} // namespace krt

@@ -1,0 +1,86 @@
+#pragma once
+
+// Undo and redo in the window, and the journal: one object attached to the main window that
+// takes every command of the game model from its hooks. A command that changed the lists, the
+// random source or the race count becomes a step on a QUndoStack (what it changed is kept in
+// the model's UndoSteps); undo and redo put a state back, show it and redraw the
+// map. The same hooks write the journal, "wKRT.journal", when the folder has one; its state is
+// shown in LabelJournal in the bottom bar.
+
+#include "game/journal.h"
+#include "game/undo_steps.h"
+
+#include <QObject>
+#include <memory>
+
+class QLabel;
+class QTimer;
+class QToolButton;
+class QUndoStack;
+class TForm1;
+
+namespace krt {
+
+class JournalFile;
+
+class UndoHistory : public QObject {
+    Q_OBJECT
+  public:
+    /// Adds the undo and redo buttons beside the Report button, their shortcuts and
+    /// LabelJournal, and takes the hooks of the form's game.
+    explicit UndoHistory(TForm1& form);
+    ~UndoHistory() override;
+
+    QUndoStack& stack() { return *stack_; }
+    const UndoSteps& steps() const { return steps_; }
+    QToolButton* undoButton() const { return undoButton_; }
+    QToolButton* redoButton() const { return redoButton_; }
+    QLabel* journalLabel() const { return journalLabel_; }
+
+    /// Lowers the history's budget to `bytes` from the next step on (a test's way to the
+    /// dropping of old steps without a quarter gigabyte of them).
+    void limitForTests(std::size_t bytes) { steps_.setBudget(bytes); }
+
+    /// For the form's saves and its close: the journal's line, on the disk before the files.
+    void saving(JournalSave what);
+    void closing();
+
+  public slots:
+    /// Nothing while a long command runs or when there is nothing to undo / redo.
+    void undo();
+    void redo();
+
+  private:
+    class Step;
+    friend class Step;
+
+    void commandStarts(const CommandRecord& record);
+    void commandEnds(Command command);
+    /// Shows the game's state after an undo or redo and redraws the map.
+    void show();
+    void afterStep();
+    /// The QUndoStack again from the steps the model's history still holds (after it dropped
+    /// its oldest ones).
+    void rebuildStack();
+    void openJournal();
+    void journalFailed(const QString& error);
+    void showJournalState();
+
+    TForm1& form_;
+    UndoSteps steps_;
+    std::unique_ptr<JournalFile> journal_;
+    QUndoStack* stack_;
+    QToolButton* undoButton_;
+    QToolButton* redoButton_;
+    QLabel* journalLabel_;
+    /// Writes the lines that no file waits for at most a second after the first of them.
+    QTimer* flushTimer_;
+    /// The last undo or redo found the lists other than its step left them.
+    bool lost_ = false;
+    /// QUndoStack calls redo() on a push and undo()/redo() when rebuilt; neither changes the
+    /// game.
+    bool silent_ = false;
+    bool journalErrorShown_ = false;
+};
+
+} // namespace krt

@@ -1,0 +1,37 @@
+#pragma once
+
+// The subcommands over a game's journal: replay (cli/replay.cpp) and verify (cli/verify.cpp).
+
+#include "cli/commands.h"
+#include "game/journal.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace krt::cli {
+
+/// wkrt-cli replay JOURNAL --out DIR
+int ReplayCommand(const QStringList& args, Streams io);
+/// wkrt-cli verify FOLDER
+int VerifyCommand(const QStringList& args, Streams io);
+
+/// Shared by both: a line of text on a stream, the tool's failure line, and the usage error.
+void PrintLine(std::FILE* to, const QString& text);
+void PrintFailure(Streams io, const QString& text);
+int PrintUsageError(Streams io, const QString& text);
+
+/// A journal file read and played: what replay and verify start from.
+struct PlayedJournal {
+    /// The failure to print (the file's path, or the path and the line it cannot read).
+    std::optional<QString> failure;
+    /// The replay up to the end, or up to the line it could not read.
+    std::unique_ptr<JournalReplay> replay;
+    std::optional<int> tornLine;
+};
+PlayedJournal PlayJournalFile(const QString& path);
+
+/// The name on the disk of a report the replay gives (Windows-1251 bytes).
+QString ReportName(const std::string& name);
+
+} // namespace krt::cli

@@ -1,0 +1,130 @@
+// wkrt-cli replay JOURNAL --out DIR: the game's lists and reports from its journal alone.
+
+#include "app/cp1251.h"
+#include "app/journal_file.h"
+#include "app/text_file.h"
+#include "cli/journal_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace krt::cli {
+
+void PrintLine(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+}
+
+void PrintFailure(Streams io, const QString& text) {
+    PrintLine(io.err, QStringLiteral("wkrt-cli: ") + text);
+}
+
+int PrintUsageError(Streams io, const QString& text) {
+    PrintFailure(io, text);
+    PrintLine(io.err, QStringLiteral("Try 'wkrt-cli --help'."));
+    return ExitUsage;
+}
+
+QString ReportName(const std::string& name) {
+    return FromCp1251(name);
+}
+
+PlayedJournal PlayJournalFile(const QString& path) {
+    PlayedJournal out;
+    const FileRead read = ReadWholeFile(path);
+    if (read.status == FileRead::Status::Missing) {
+        out.failure = QStringLiteral("no journal: %1").arg(path);
+        return out;
+    }
+    if (read.status == FileRead::Status::Failed) {
+        out.failure = read.error;
+        return out;
+    }
+    out.replay = std::make_unique<JournalReplay>(Sha256Hex);
+    const JournalReplayResult r = ReplayJournal(read.bytes, *out.replay);
+    out.tornLine = r.tornLine;
+    if (r.error)
+        out.failure = QStringLiteral("%1:%2: cannot read the line: %3")
+                          .arg(path)
+                          .arg(r.error->line)
+                          .arg(FromCp1251(r.error->text));
+    else if (!out.replay->started())
+        out.failure = QStringLiteral("%1: the journal holds no run").arg(path);
+    return out;
+}
+
+int ReplayCommand(const QStringList& args, Streams io) {
+    QString journal, out;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--out")) {
+            if (++i == args.size())
+                return PrintUsageError(io, QStringLiteral("--out needs a DIR"));
+            out = args[i];
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return PrintUsageError(io, QStringLiteral("unknown option: %1").arg(a));
+        } else if (journal.isEmpty()) {
+            journal = a;
+        } else {
+            return PrintUsageError(io, QStringLiteral("replay takes one JOURNAL"));
+        }
+    }
+    if (journal.isEmpty() || out.isEmpty())
+        return PrintUsageError(io, QStringLiteral("replay takes JOURNAL --out DIR"));
+    if (!Cp1251Available()) {
+        PrintFailure(io, QStringLiteral("the Windows-1251 text converter of Qt is not available"));
+        return ExitFailed;
+    }
+
+    const PlayedJournal played = PlayJournalFile(journal);
+    if (played.failure) {
+        PrintFailure(io, *played.failure);
+        return ExitFailed;
+    }
+    if (played.tornLine)
+        PrintFailure(io, QStringLiteral("%1:%2: warning: the last line is torn (it has no line "
+                                        "end) and was left out")
+                             .arg(journal)
+                             .arg(*played.tornLine));
+
+    if (QFileInfo(out).exists() && !QFileInfo(out).isDir()) {
+        PrintFailure(io, QStringLiteral("not a folder: %1").arg(out));
+        return ExitFailed;
+    }
+    if (!QDir().mkpath(out)) {
+        PrintFailure(io, QStringLiteral("Cannot create file %1").arg(out));
+        return ExitFailed;
+    }
+    const QString folder = out.endsWith(QLatin1Char('/')) ? out : out + QLatin1Char('/');
+
+    struct Output {
+        QString name;
+        const ReplayedFile* file;
+    };
+    const JournalReplay& replay = *played.replay;
+    std::vector<Output> outputs{{QStringLiteral("!CL.txt"), &replay.clusterFile()},
+                                {QStringLiteral("!PL.txt"), &replay.planetFile()}};
+    for (const auto& [name, file] : replay.reports())
+        outputs.push_back({ReportName(name), &file});
+    for (const Output& o : outputs) {
+        if (o.file->state == ReplayedFile::State::Missing)
+            continue;
+        if (o.file->state == ReplayedFile::State::Unknown) {
+            PrintFailure(io, QStringLiteral("warning: %1 is not rebuilt: the journal's last run "
+                                            "could not read it (line %2)")
+                                 .arg(o.name)
+                                 .arg(o.file->line));
+            continue;
+        }
+        if (std::optional<QString> e = WriteWholeFile(folder + o.name, o.file->bytes,
+                                                      "Cannot create file", LinkRule::Refuse)) {
+            PrintFailure(io, *e);
+            return ExitFailed;
+        }
+        PrintLine(io.out, QStringLiteral("%1  %2").arg(
+                              QString::fromStdString(Sha256Hex(o.file->bytes)), o.name));
+    }
+    return ExitDone;
+}
+
+} // namespace krt::cli

@@ -1,0 +1,96 @@
+#pragma once
+
+// The undo history of a game: one step per command that changed the lists, the random source or
+// the race count. A step keeps only what changed: for each list the lines the command removed
+// and added at one place (what lies before and behind them stays), and the random source and
+// race count before and after. A click that places a planet thus costs one line, and taking it
+// costs no copy of the lists. The window's undo stack and the journal's replay keep the same
+// steps by the same rules, so an undo in the journal always finds the step it undid in the
+// window.
+
+#include "game/game.h"
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krt {
+
+/// The commands a step is made for: those that change the lists or the random source.
+bool IsUndoable(Command command);
+
+/// A list's change by one command: at line `at`, `removed` gave way to `added`.
+struct ListChange {
+    int at = 0;
+    std::vector<std::string> removed, added;
+
+    bool empty() const { return removed.empty() && added.empty(); }
+    /// The change from `before` to `after`: the lines between their common start and end.
+    static ListChange Between(const LineList& before, const LineList& after);
+};
+
+class UndoSteps {
+  public:
+    /// 256 MiB: beyond it the oldest steps are dropped, the newest always kept.
+    static constexpr std::size_t DefaultBudget = std::size_t{256} << 20;
+
+    explicit UndoSteps(std::size_t budget = DefaultBudget) : budget_(budget) {}
+
+    /// An undoable command starts: takes what it may change. A placing only appends, so only
+    /// the lists' lengths are taken; any other command's lists are copied.
+    void begin(const Game& game, Command command);
+    /// The command begun has ended. When it changed anything, the steps that were undone are
+    /// dropped, its step is added, and the oldest steps are dropped while the history holds
+    /// more than its budget. Returns whether a step was added.
+    bool end(const Game& game);
+
+    bool canUndo() const { return index_ > 0; }
+    bool canRedo() const { return index_ < steps_.size(); }
+    /// Puts the state before the last step done back into `game`; that step becomes undone.
+    /// canUndo() must hold. False, with the history emptied and the game left as it was, when
+    /// the lists no longer hold what that step left.
+    bool undo(Game& game);
+    /// Does the first step undone again in `game`. canRedo() must hold; false as for undo().
+    bool redo(Game& game);
+    /// Forgets every step.
+    void clear();
+
+    /// A new budget, held from the next step on.
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+
+    std::size_t count() const { return steps_.size(); }
+    /// Steps done (not undone): the next undo undoes step index() - 1.
+    std::size_t index() const { return index_; }
+    /// Bytes the steps hold.
+    std::size_t bytes() const { return bytes_; }
+    /// Oldest steps dropped so far for the budget.
+    std::size_t dropped() const { return dropped_; }
+
+  private:
+    struct Step {
+        ListChange clusters, planets;
+        RandomState randomBefore, randomAfter;
+        std::int32_t racesBefore = 0, racesAfter = 0;
+        std::size_t bytes = 0;
+    };
+    struct Pending {
+        Command command = Command::Place;
+        /// A placing: the lists' lengths; any other command: the lists themselves.
+        int clusterCount = 0, planetCount = 0;
+        std::optional<LineList> clusters, planets;
+        RandomState random;
+        std::int32_t races = 0;
+    };
+    bool apply(Game& game, const Step& step, bool forward);
+
+    std::optional<Pending> pending_;
+    std::deque<Step> steps_;
+    std::size_t index_ = 0;
+    std::size_t bytes_ = 0;
+    std::size_t budget_;
+    std::size_t dropped_ = 0;
+};
+
+} // namespace krt
