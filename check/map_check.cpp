@@ -1,0 +1,398 @@
+#include "check/map_check.h"
+
+#include "check/point_grid.h"
+#include "check/texts.h"
+#include "generator/cluster_generator.h"
+#include "generator/planet_kinds.h"
+#include "map/records.h"
+#include "text/fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+namespace krt {
+
+namespace {
+
+using detail::PointGrid;
+
+constexpr std::string_view kUninhabited = "Uninhabited";
+
+// Positions are written with two decimals; a planet "at" a place is one within that rounding.
+constexpr double kSamePlace = 0.0051;
+// Spacing is tested by the generator on the unrounded spot against the written positions, so a
+// pair of written positions may come up to a rounding short of the threshold and still be fine.
+constexpr double kSpacingSlack = 0.01;
+
+std::string Int(std::int64_t v) {
+    return std::to_string(v);
+}
+std::string Real(double v) {
+    return FixedText(v, 2);
+}
+
+// The owner tag's name: the text between the first "<\" and the "\>" behind it.
+std::string_view OwnerOf(std::string_view line) {
+    const std::size_t open = line.find("<\\");
+    if (open == std::string_view::npos)
+        return {};
+    const std::size_t close = line.find("\\>", open + 2);
+    if (close == std::string_view::npos)
+        return {};
+    return line.substr(open + 2, close - open - 2);
+}
+
+// The race number of an owner that is exactly a RaceName, else 0.
+std::int32_t RaceOf(std::string_view owner) {
+    if (owner.size() < 7 || owner.substr(0, 4) != "Race" || owner.size() > 14)
+        return 0;
+    std::int64_t n = 0;
+    for (char c : owner.substr(4)) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > INT32_MAX || RaceName(static_cast<std::int32_t>(n)) != owner)
+        return 0;
+    return static_cast<std::int32_t>(n);
+}
+
+bool IsInhabitedKind(std::string_view kind) {
+    return kind == "HW" || kind == "DW";
+}
+
+class Findings {
+  public:
+    void add(Severity s, std::string text, std::vector<LineRef> lines = {}) {
+        out_.push_back({s, std::move(text), std::move(lines)});
+    }
+    std::vector<Finding> take() { return std::move(out_); }
+
+  private:
+    std::vector<Finding> out_;
+};
+
+LineRef ClusterRef(int line) {
+    return {MapList::Clusters, line};
+}
+LineRef PlanetRef(int line) {
+    return {MapList::Planets, line};
+}
+
+std::vector<PointGrid::Point> ClusterPoints(const std::vector<CheckedCluster>& clusters) {
+    std::vector<PointGrid::Point> points;
+    points.reserve(clusters.size());
+    for (const CheckedCluster& c : clusters)
+        points.push_back({c.x, c.y});
+    return points;
+}
+
+void CheckReadability(const MapReading& map, Findings& out) {
+    for (const UnreadLine& u : map.unusableClusterLines)
+        out.add(Severity::Warning,
+                std::string(texts::ClusterLine) + Int(u.line + 1) +
+                    std::string(texts::ClusterUnreadable) + u.text + std::string(texts::QuoteEnd),
+                {ClusterRef(u.line)});
+    for (const UnreadLine& u : map.unreadablePlanetLines)
+        out.add(Severity::Warning,
+                std::string(texts::PlanetLine) + Int(u.line + 1) +
+                    std::string(texts::PlanetUnreadable) + u.text + std::string(texts::QuoteEnd),
+                {PlanetRef(u.line)});
+}
+
+void CheckStaleness(const MapReading& map, Findings& out) {
+    if (map.raceClusters == 0) {
+        out.add(Severity::Error, std::string(texts::NoRaceCluster));
+        return;
+    }
+    if (map.raceClusters != map.params.races)
+        out.add(Severity::Error, std::string(texts::StaleRaceCount1) + Int(map.raceClusters) +
+                                     std::string(texts::StaleRaceCount2) + Int(map.params.races) +
+                                     std::string(texts::StaleRaceCount3));
+
+    // Each race's planets, and whether one of them stands at its cluster's centre.
+    std::map<std::int32_t, std::vector<const CheckedPlanet*>> byRace;
+    for (const CheckedPlanet& p : map.planets)
+        if (p.race > 0)
+            byRace[p.race].push_back(&p);
+    if (byRace.empty()) {
+        out.add(Severity::Error, std::string(texts::NoRacePlanets));
+        return;
+    }
+    const std::int32_t highest = byRace.rbegin()->first;
+    if (highest > map.raceClusters)
+        out.add(Severity::Error, std::string(texts::StaleOwners1) + RaceName(highest) +
+                                     std::string(texts::StaleOwners2) + Int(map.raceClusters));
+    for (const CheckedCluster& c : map.clusters) {
+        if (c.race == 0)
+            continue;
+        const std::string head = std::string(texts::Cluster) + Int(c.line) + " (" + RaceName(c.race);
+        auto it = byRace.find(c.race);
+        if (it == byRace.end()) {
+            out.add(Severity::Error, head + std::string(texts::RaceWithoutPlanets),
+                    {ClusterRef(c.line)});
+            continue;
+        }
+        const bool atCentre = std::any_of(it->second.begin(), it->second.end(), [&](auto* p) {
+            return std::abs(p->x - c.x) <= kSamePlace && std::abs(p->y - c.y) <= kSamePlace;
+        });
+        if (!atCentre)
+            out.add(Severity::Error, head + std::string(texts::StaleCentre), {ClusterRef(c.line)});
+    }
+}
+
+void CheckOwners(const MapReading& map, Findings& out) {
+    std::vector<LineRef> untagged;
+    std::map<std::string, std::vector<LineRef>> strangers;
+    for (const CheckedPlanet& p : map.planets) {
+        if (p.owner.empty() && !p.uninhabited)
+            untagged.push_back(PlanetRef(p.line));
+        else if (!p.uninhabited && (p.race < 1 || p.race > map.params.races))
+            strangers[p.owner].push_back(PlanetRef(p.line));
+    }
+    for (auto& [owner, lines] : strangers)
+        out.add(Severity::Warning,
+                std::string(texts::Owner1) + owner + std::string(texts::Owner2) +
+                    Int(static_cast<std::int64_t>(lines.size())) + std::string(texts::Owner3) +
+                    Int(map.params.races) + std::string(texts::Owner4),
+                std::move(lines));
+    if (!untagged.empty())
+        out.add(Severity::Warning,
+                std::string(texts::NoOwner1) + Int(static_cast<std::int64_t>(untagged.size())) +
+                    std::string(texts::NoOwner2),
+                std::move(untagged));
+}
+
+void CheckClusters(const MapReading& map, Findings& out) {
+    const double r = map.params.radius;
+    const double size = map.params.mapSize;
+    const PointGrid grid(ClusterPoints(map.clusters), r);
+    for (std::size_t i = 0; i < map.clusters.size(); ++i) {
+        const CheckedCluster& a = map.clusters[i];
+        grid.forEachNear(a.x, a.y, 2 * r, [&](int j) {
+            if (static_cast<std::size_t>(j) <= i)
+                return;
+            const CheckedCluster& b = map.clusters[static_cast<std::size_t>(j)];
+            const double d = std::hypot(a.x - b.x, a.y - b.y);
+            if (d < 2 * r)
+                out.add(Severity::Warning,
+                        std::string(texts::Clusters) + Int(a.line) + std::string(texts::And) +
+                            Int(b.line) + std::string(texts::Overlap1) + Real(d) +
+                            std::string(texts::Overlap2) + Real(2 * r) + ")",
+                        {ClusterRef(a.line), ClusterRef(b.line)});
+        });
+    }
+    for (const CheckedCluster& c : map.clusters)
+        if (c.x - r < 0 || c.y - r < 0 || c.x + r > size || c.y + r > size)
+            out.add(Severity::Warning,
+                    std::string(texts::Cluster) + Int(c.line) + std::string(texts::OverEdge),
+                    {ClusterRef(c.line)});
+}
+
+void CheckPlanets(const MapReading& map, Findings& out) {
+    const double r = map.params.radius;
+    const double size = map.params.mapSize;
+    for (const CheckedPlanet& p : map.planets)
+        if (p.x < 0 || p.y < 0 || p.x > size || p.y > size)
+            out.add(Severity::Warning,
+                    std::string(texts::Planet) + p.name + std::string(texts::OutsideMap) +
+                        Real(p.x) + " " + Real(p.y),
+                    {PlanetRef(p.line)});
+
+    // Spacing holds between the planets the generator put into one cluster: a race's planets
+    // belong to its cluster, an uninhabited one to the nearest race cluster that reaches it.
+    std::vector<CheckedCluster> races;
+    std::map<std::int32_t, int> clusterOfRace;
+    for (const CheckedCluster& c : map.clusters)
+        if (c.race > 0) {
+            clusterOfRace.emplace(c.race, static_cast<int>(races.size()));
+            races.push_back(c);
+        }
+    if (races.empty() || !(r > 0))
+        return;
+    const PointGrid centres(ClusterPoints(races), r);
+    std::vector<std::vector<const CheckedPlanet*>> members(races.size());
+    for (const CheckedPlanet& p : map.planets) {
+        int cluster = -1;
+        if (p.race > 0) {
+            auto it = clusterOfRace.find(p.race);
+            if (it != clusterOfRace.end())
+                cluster = it->second;
+        } else {
+            double best = r;
+            centres.forEachNear(p.x, p.y, r, [&](int i) {
+                const double d = std::hypot(p.x - races[i].x, p.y - races[i].y);
+                if (d <= best) {
+                    best = d;
+                    cluster = i;
+                }
+            });
+        }
+        if (cluster >= 0)
+            members[static_cast<std::size_t>(cluster)].push_back(&p);
+    }
+    for (const auto& planets : members)
+        for (std::size_t i = 0; i < planets.size(); ++i)
+            for (std::size_t j = i + 1; j < planets.size(); ++j) {
+                const CheckedPlanet& a = *planets[i];
+                const CheckedPlanet& b = *planets[j];
+                const double need = PairSpacing(IsInhabitedKind(a.kind) && a.race > 0,
+                                                IsInhabitedKind(b.kind) && b.race > 0, r);
+                const double d = std::hypot(a.x - b.x, a.y - b.y);
+                if (d < need - kSpacingSlack)
+                    out.add(Severity::Warning,
+                            std::string(texts::Planets) + a.name + std::string(texts::PlanetsAnd) +
+                                b.name + std::string(texts::Spacing1) + Real(d) +
+                                std::string(texts::Spacing2) + Real(need) +
+                                std::string(texts::Spacing3),
+                            {PlanetRef(a.line), PlanetRef(b.line)});
+            }
+}
+
+void CheckDuplicates(const MapReading& map, Findings& out) {
+    std::vector<const CheckedPlanet*> byName;
+    byName.reserve(map.planets.size());
+    for (const CheckedPlanet& p : map.planets)
+        byName.push_back(&p);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](auto* a, auto* b) { return a->name < b->name; });
+    for (std::size_t i = 0; i < byName.size();) {
+        std::size_t j = i + 1;
+        while (j < byName.size() && byName[j]->name == byName[i]->name)
+            ++j;
+        if (j - i > 1) {
+            std::vector<LineRef> lines;
+            for (std::size_t k = i; k < j; ++k) {
+                lines.push_back(PlanetRef(byName[k]->line));
+            }
+            std::sort(lines.begin(), lines.end(),
+                      [](const LineRef& a, const LineRef& b) { return a.line < b.line; });
+            out.add(Severity::Warning,
+                    std::string(texts::Name) + byName[i]->name + std::string(texts::NameAt) +
+                        Int(static_cast<std::int64_t>(j - i)),
+                    std::move(lines));
+        }
+        i = j;
+    }
+
+    // Before a report every cluster's planets are numbered from 1, so repeated numbers are
+    // normal then; the report gives every planet its own number.
+    std::vector<const CheckedPlanet*> byNumber = byName;
+    std::sort(byNumber.begin(), byNumber.end(), [](auto* a, auto* b) {
+        return a->number != b->number ? a->number < b->number : a->line < b->line;
+    });
+    std::int64_t repeated = 0;
+    std::vector<LineRef> lines;
+    for (std::size_t i = 0; i < byNumber.size();) {
+        std::size_t j = i + 1;
+        while (j < byNumber.size() && byNumber[j]->number == byNumber[i]->number)
+            ++j;
+        if (j - i > 1) {
+            ++repeated;
+            for (std::size_t k = i; k < j; ++k)
+                lines.push_back(PlanetRef(byNumber[k]->line));
+        }
+        i = j;
+    }
+    if (repeated > 0) {
+        std::sort(lines.begin(), lines.end(),
+                  [](const LineRef& a, const LineRef& b) { return a.line < b.line; });
+        out.add(Severity::Note,
+                std::string(texts::Numbers1) + Int(repeated) + std::string(texts::Numbers2),
+                std::move(lines));
+    }
+}
+
+} // namespace
+
+MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params) {
+    MapReading map;
+    map.params = params;
+    for (int i = 0; i < clusters.count(); ++i) {
+        const ClusterReading c = ReadClusterLine(clusters.get(i));
+        if (c.blank)
+            continue;
+        // Generate numbers every race cluster, usable or not.
+        const std::int32_t race = c.isRace() ? ++map.raceClusters : 0;
+        if (!c.usable) {
+            map.unusableClusterLines.push_back({i, TrimBlanks(clusters.get(i))});
+            continue;
+        }
+        map.clusters.push_back({i, c.x, c.y, race});
+    }
+    map.planets.reserve(static_cast<std::size_t>(planets.count()));
+    for (int i = 0; i < planets.count(); ++i) {
+        const std::string& line = planets.get(i);
+        ParsedPlanet parsed = ParsePlanetLine(line);
+        if (!parsed.valid) {
+            if (std::string t = TrimBlanks(line); !t.empty())
+                map.unreadablePlanetLines.push_back({i, std::move(t)});
+            continue;
+        }
+        CheckedPlanet p;
+        p.line = i;
+        p.number = parsed.values.number;
+        p.x = parsed.values.x;
+        p.y = parsed.values.y;
+        p.name = std::move(parsed.values.name);
+        p.kind = p.name.substr(0, p.name.find('-'));
+        p.size = parsed.values.size;
+        p.resources = parsed.values.resources;
+        const std::string_view owner = OwnerOf(line);
+        p.owner = std::string(owner);
+        p.uninhabited = owner == kUninhabited;
+        p.race = RaceOf(owner);
+        map.planets.push_back(std::move(p));
+    }
+    return map;
+}
+
+std::string_view SeverityName(Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return texts::SeverityError;
+    case Severity::Warning:
+        return texts::SeverityWarning;
+    case Severity::Note:
+        break;
+    }
+    return texts::SeverityNote;
+}
+
+double PairSpacing(bool firstInhabited, bool secondInhabited, double radius) {
+    return firstInhabited && secondInhabited ? InhabitedSpacing(radius)
+                                             : UninhabitedSpacing(radius);
+}
+
+std::vector<Finding> CheckMap(const MapReading& map) {
+    Findings out;
+    CheckReadability(map, out);
+    CheckStaleness(map, out);
+    CheckOwners(map, out);
+    CheckClusters(map, out);
+    CheckPlanets(map, out);
+    CheckDuplicates(map, out);
+    return out.take();
+}
+
+std::vector<Finding> CheckMap(const LineList& clusters, const LineList& planets,
+                              const CheckParams& params) {
+    return CheckMap(ReadMap(clusters, planets, params));
+}
+
+FindingCounts CountFindings(const std::vector<Finding>& findings) {
+    FindingCounts n;
+    for (const Finding& f : findings) {
+        if (f.severity == Severity::Error)
+            ++n.errors;
+        else if (f.severity == Severity::Warning)
+            ++n.warnings;
+        else
+            ++n.notes;
+    }
+    return n;
+}
+
+} // namespace krt
