@@ -11,6 +11,7 @@ namespace krt {
 
 namespace {
 
+using detail::Distance;
 using detail::PointGrid;
 
 int KindIndex(std::string_view kind) {
@@ -103,7 +104,7 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
         if (r > 0)
             planets.forEachNear(row.x, row.y, reach, [&](int j) {
                 const CheckedPlanet& p = map.planets[static_cast<std::size_t>(j)];
-                const double d = std::hypot(p.x - row.x, p.y - row.y);
+                const double d = Distance(p.x, p.y, row.x, row.y);
                 for (int b = FairnessBands - 1; b >= 0 && d <= (b + 1) * r; --b) {
                     if (kinds[static_cast<std::size_t>(j)] >= 0)
                         sums[b][kinds[static_cast<std::size_t>(j)]] += 1;

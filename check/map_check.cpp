@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <string_view>
 
 namespace krt {
 
 namespace {
 
+using detail::Distance;
 using detail::PointGrid;
 
 constexpr std::string_view kUninhabited = "Uninhabited";
@@ -46,17 +48,71 @@ std::string_view OwnerOf(std::string_view line) {
 
 // The race number of an owner that is exactly a RaceName, else 0.
 std::int32_t RaceOf(std::string_view owner) {
-    if (owner.size() < 7 || owner.substr(0, 4) != "Race" || owner.size() > 14)
+    if (owner.size() < 7 || owner.size() > 14 || owner.substr(0, 4) != "Race")
+        return 0;
+    const std::string_view digits = owner.substr(4);
+    // RaceName fills to three digits and no further: "Race001", "Race1000", never "Race0100".
+    if (digits.size() > 3 && digits[0] == '0')
         return 0;
     std::int64_t n = 0;
-    for (char c : owner.substr(4)) {
+    for (char c : digits) {
         if (c < '0' || c > '9')
             return 0;
         n = n * 10 + (c - '0');
     }
-    if (n < 1 || n > INT32_MAX || RaceName(static_cast<std::int32_t>(n)) != owner)
+    if (n < 1 || n > INT32_MAX)
         return 0;
     return static_cast<std::int32_t>(n);
+}
+
+// The first eight fields of a planet line, split as ParsePlanetLine splits it (runs of tabs and
+// spaces separate fields), without reading the fields the check has no use for.
+struct PlanetFields {
+    std::string_view field[8];
+    int count = 0;
+};
+
+PlanetFields SplitPlanetLine(std::string_view t) {
+    PlanetFields f;
+    std::size_t i = 0;
+    const std::size_t e = t.size();
+    while (i < e && f.count < 8) {
+        while (i < e && TabSpaceDelimiters.contains(t[i]))
+            ++i;
+        if (i >= e)
+            break;
+        const std::size_t start = i;
+        while (i < e && !TabSpaceDelimiters.contains(t[i]))
+            ++i;
+        f.field[f.count++] = t.substr(start, i - start);
+    }
+    return f;
+}
+
+// TextToReal, with a short way for the form every planet line the program writes has: an
+// optional "-", up to 13 digits, "." and two decimals (below 2^53 as a whole number). The quotient of two whole numbers that a
+// double holds exactly is correctly rounded, as from_chars rounds the decimal text, so the
+// short way gives the same double.
+double ReadReal(std::string_view t) {
+    const std::size_t n = t.size();
+    const bool negative = n > 0 && t[0] == '-';
+    const std::size_t digits = n - (negative ? 1 : 0);
+    if (digits >= 4 && digits <= 16 && t[n - 3] == '.') {
+        std::int64_t v = 0;
+        bool plain = true;
+        for (std::size_t i = negative ? 1 : 0; i < n && plain; ++i) {
+            if (i == n - 3)
+                continue;
+            const char c = t[i];
+            plain = c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (plain) {
+            const double q = static_cast<double>(v) / 100.0;
+            return negative ? -q : q;
+        }
+    }
+    return TextToReal(t, 0.0);
 }
 
 bool IsInhabitedKind(std::string_view kind) {
@@ -112,16 +168,29 @@ void CheckStaleness(const MapReading& map, Findings& out) {
                                      std::string(texts::StaleRaceCount2) + Int(map.params.races) +
                                      std::string(texts::StaleRaceCount3));
 
-    // Each race's planets, and whether one of them stands at its cluster's centre.
-    std::map<std::int32_t, std::vector<const CheckedPlanet*>> byRace;
-    for (const CheckedPlanet& p : map.planets)
-        if (p.race > 0)
-            byRace[p.race].push_back(&p);
-    if (byRace.empty()) {
+    // Whether each race of a cluster owns planets, and one of them stands at the centre.
+    std::vector<const CheckedCluster*> clusterOf(static_cast<std::size_t>(map.raceClusters) + 1);
+    for (const CheckedCluster& c : map.clusters)
+        if (c.race > 0)
+            clusterOf[static_cast<std::size_t>(c.race)] = &c;
+    std::vector<char> owns(clusterOf.size()), atCentre(clusterOf.size());
+    std::int32_t highest = 0;
+    for (const CheckedPlanet& p : map.planets) {
+        if (p.race <= 0)
+            continue;
+        highest = std::max(highest, p.race);
+        if (p.race > map.raceClusters)
+            continue;
+        const auto r = static_cast<std::size_t>(p.race);
+        owns[r] = 1;
+        if (const CheckedCluster* c = clusterOf[r];
+            c && std::abs(p.x - c->x) <= kSamePlace && std::abs(p.y - c->y) <= kSamePlace)
+            atCentre[r] = 1;
+    }
+    if (highest == 0) {
         out.add(Severity::Error, std::string(texts::NoRacePlanets));
         return;
     }
-    const std::int32_t highest = byRace.rbegin()->first;
     if (highest > map.raceClusters)
         out.add(Severity::Error, std::string(texts::StaleOwners1) + RaceName(highest) +
                                      std::string(texts::StaleOwners2) + Int(map.raceClusters));
@@ -129,23 +198,18 @@ void CheckStaleness(const MapReading& map, Findings& out) {
         if (c.race == 0)
             continue;
         const std::string head = std::string(texts::Cluster) + Int(c.line) + " (" + RaceName(c.race);
-        auto it = byRace.find(c.race);
-        if (it == byRace.end()) {
+        const auto r = static_cast<std::size_t>(c.race);
+        if (!owns[r])
             out.add(Severity::Error, head + std::string(texts::RaceWithoutPlanets),
                     {ClusterRef(c.line)});
-            continue;
-        }
-        const bool atCentre = std::any_of(it->second.begin(), it->second.end(), [&](auto* p) {
-            return std::abs(p->x - c.x) <= kSamePlace && std::abs(p->y - c.y) <= kSamePlace;
-        });
-        if (!atCentre)
+        else if (!atCentre[r])
             out.add(Severity::Error, head + std::string(texts::StaleCentre), {ClusterRef(c.line)});
     }
 }
 
 void CheckOwners(const MapReading& map, Findings& out) {
     std::vector<LineRef> untagged;
-    std::map<std::string, std::vector<LineRef>> strangers;
+    std::map<std::string_view, std::vector<LineRef>> strangers;
     for (const CheckedPlanet& p : map.planets) {
         if (p.owner.empty() && !p.uninhabited)
             untagged.push_back(PlanetRef(p.line));
@@ -154,7 +218,7 @@ void CheckOwners(const MapReading& map, Findings& out) {
     }
     for (auto& [owner, lines] : strangers)
         out.add(Severity::Warning,
-                std::string(texts::Owner1) + owner + std::string(texts::Owner2) +
+                std::string(texts::Owner1) + std::string(owner) + std::string(texts::Owner2) +
                     Int(static_cast<std::int64_t>(lines.size())) + std::string(texts::Owner3) +
                     Int(map.params.races) + std::string(texts::Owner4),
                 std::move(lines));
@@ -175,7 +239,7 @@ void CheckClusters(const MapReading& map, Findings& out) {
             if (static_cast<std::size_t>(j) <= i)
                 return;
             const CheckedCluster& b = map.clusters[static_cast<std::size_t>(j)];
-            const double d = std::hypot(a.x - b.x, a.y - b.y);
+            const double d = Distance(a.x, a.y, b.x, b.y);
             if (d < 2 * r)
                 out.add(Severity::Warning,
                         std::string(texts::Clusters) + Int(a.line) + std::string(texts::And) +
@@ -197,7 +261,7 @@ void CheckPlanets(const MapReading& map, Findings& out) {
     for (const CheckedPlanet& p : map.planets)
         if (p.x < 0 || p.y < 0 || p.x > size || p.y > size)
             out.add(Severity::Warning,
-                    std::string(texts::Planet) + p.name + std::string(texts::OutsideMap) +
+                    std::string(texts::Planet) + std::string(p.name) + std::string(texts::OutsideMap) +
                         Real(p.x) + " " + Real(p.y),
                     {PlanetRef(p.line)});
 
@@ -223,7 +287,7 @@ void CheckPlanets(const MapReading& map, Findings& out) {
         } else {
             double best = r;
             centres.forEachNear(p.x, p.y, r, [&](int i) {
-                const double d = std::hypot(p.x - races[i].x, p.y - races[i].y);
+                const double d = Distance(p.x, p.y, races[i].x, races[i].y);
                 if (d <= best) {
                     best = d;
                     cluster = i;
@@ -240,11 +304,11 @@ void CheckPlanets(const MapReading& map, Findings& out) {
                 const CheckedPlanet& b = *planets[j];
                 const double need = PairSpacing(IsInhabitedKind(a.kind) && a.race > 0,
                                                 IsInhabitedKind(b.kind) && b.race > 0, r);
-                const double d = std::hypot(a.x - b.x, a.y - b.y);
+                const double d = Distance(a.x, a.y, b.x, b.y);
                 if (d < need - kSpacingSlack)
                     out.add(Severity::Warning,
-                            std::string(texts::Planets) + a.name + std::string(texts::PlanetsAnd) +
-                                b.name + std::string(texts::Spacing1) + Real(d) +
+                            std::string(texts::Planets) + std::string(a.name) +
+                                std::string(texts::PlanetsAnd) + std::string(b.name) + std::string(texts::Spacing1) + Real(d) +
                                 std::string(texts::Spacing2) + Real(need) +
                                 std::string(texts::Spacing3),
                             {PlanetRef(a.line), PlanetRef(b.line)});
@@ -252,56 +316,84 @@ void CheckPlanets(const MapReading& map, Findings& out) {
 }
 
 void CheckDuplicates(const MapReading& map, Findings& out) {
-    std::vector<const CheckedPlanet*> byName;
-    byName.reserve(map.planets.size());
-    for (const CheckedPlanet& p : map.planets)
-        byName.push_back(&p);
-    std::stable_sort(byName.begin(), byName.end(),
-                     [](auto* a, auto* b) { return a->name < b->name; });
-    for (std::size_t i = 0; i < byName.size();) {
+    // Names: sorted by their hash, so that equal names fall together without a string sort;
+    // within one hash the names are told apart by comparing them.
+    struct Named {
+        std::size_t hash;
+        int index;
+    };
+    std::vector<Named> named;
+    named.reserve(map.planets.size());
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < map.planets.size(); ++i)
+        named.push_back({hash(map.planets[i].name), static_cast<int>(i)});
+    std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+    });
+    std::vector<std::vector<int>> groups; // planet indexes, in list order
+    for (std::size_t i = 0; i < named.size();) {
         std::size_t j = i + 1;
-        while (j < byName.size() && byName[j]->name == byName[i]->name)
+        while (j < named.size() && named[j].hash == named[i].hash)
             ++j;
         if (j - i > 1) {
-            std::vector<LineRef> lines;
+            std::vector<std::vector<int>> same;
             for (std::size_t k = i; k < j; ++k) {
-                lines.push_back(PlanetRef(byName[k]->line));
+                const std::string_view name = map.planets[static_cast<std::size_t>(named[k].index)].name;
+                auto it = std::find_if(same.begin(), same.end(), [&](const std::vector<int>& g) {
+                    return map.planets[static_cast<std::size_t>(g.front())].name == name;
+                });
+                if (it == same.end())
+                    same.push_back({named[k].index});
+                else
+                    it->push_back(named[k].index);
             }
-            std::sort(lines.begin(), lines.end(),
-                      [](const LineRef& a, const LineRef& b) { return a.line < b.line; });
-            out.add(Severity::Warning,
-                    std::string(texts::Name) + byName[i]->name + std::string(texts::NameAt) +
-                        Int(static_cast<std::int64_t>(j - i)),
-                    std::move(lines));
+            for (auto& g : same)
+                if (g.size() > 1)
+                    groups.push_back(std::move(g));
         }
         i = j;
+    }
+    std::sort(groups.begin(), groups.end());
+    for (const std::vector<int>& g : groups) {
+        std::vector<LineRef> lines;
+        for (int index : g)
+            lines.push_back(PlanetRef(map.planets[static_cast<std::size_t>(index)].line));
+        out.add(Severity::Warning,
+                std::string(texts::Name) + std::string(map.planets[static_cast<std::size_t>(g.front())].name) +
+                    std::string(texts::NameAt) + Int(static_cast<std::int64_t>(g.size())),
+                std::move(lines));
     }
 
     // Before a report every cluster's planets are numbered from 1, so repeated numbers are
     // normal then; the report gives every planet its own number.
-    std::vector<const CheckedPlanet*> byNumber = byName;
-    std::sort(byNumber.begin(), byNumber.end(), [](auto* a, auto* b) {
-        return a->number != b->number ? a->number < b->number : a->line < b->line;
-    });
+    // Number and line in one key, numbers first, so that one sort of plain integers does.
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(map.planets.size());
+    for (const CheckedPlanet& p : map.planets)
+        numbers.push_back((std::uint64_t{static_cast<std::uint32_t>(p.number) ^ 0x80000000u} << 32) |
+                          static_cast<std::uint32_t>(p.line));
+    std::sort(numbers.begin(), numbers.end());
     std::int64_t repeated = 0;
-    std::vector<LineRef> lines;
-    for (std::size_t i = 0; i < byNumber.size();) {
+    std::vector<char> marked(map.planets.empty() ? 0 : static_cast<std::size_t>(map.planets.back().line) + 1);
+    for (std::size_t i = 0; i < numbers.size();) {
         std::size_t j = i + 1;
-        while (j < byNumber.size() && byNumber[j]->number == byNumber[i]->number)
+        while (j < numbers.size() && numbers[j] >> 32 == numbers[i] >> 32)
             ++j;
         if (j - i > 1) {
             ++repeated;
             for (std::size_t k = i; k < j; ++k)
-                lines.push_back(PlanetRef(byNumber[k]->line));
+                marked[numbers[k] & 0xFFFFFFFFu] = 1;
         }
         i = j;
     }
     if (repeated > 0) {
-        std::sort(lines.begin(), lines.end(),
-                  [](const LineRef& a, const LineRef& b) { return a.line < b.line; });
+        std::vector<LineRef> refs;
+        for (std::size_t line = 0; line < marked.size(); ++line)
+            if (marked[line])
+                refs.push_back(PlanetRef(static_cast<int>(line)));
         out.add(Severity::Note,
                 std::string(texts::Numbers1) + Int(repeated) + std::string(texts::Numbers2),
-                std::move(lines));
+                std::move(refs));
     }
 }
 
@@ -325,23 +417,24 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
     map.planets.reserve(static_cast<std::size_t>(planets.count()));
     for (int i = 0; i < planets.count(); ++i) {
         const std::string& line = planets.get(i);
-        ParsedPlanet parsed = ParsePlanetLine(line);
-        if (!parsed.valid) {
+        const PlanetFields f = SplitPlanetLine(line);
+        // ParsePlanetLine's rule: a line is a planet when it has a name (a fourth field).
+        if (f.count < 4) {
             if (std::string t = TrimBlanks(line); !t.empty())
                 map.unreadablePlanetLines.push_back({i, std::move(t)});
             continue;
         }
         CheckedPlanet p;
         p.line = i;
-        p.number = parsed.values.number;
-        p.x = parsed.values.x;
-        p.y = parsed.values.y;
-        p.name = std::move(parsed.values.name);
+        p.number = TextToInt(f.field[0], 0);
+        p.x = ReadReal(f.field[1]);
+        p.y = ReadReal(f.field[2]);
+        p.name = f.field[3];
         p.kind = p.name.substr(0, p.name.find('-'));
-        p.size = parsed.values.size;
-        p.resources = parsed.values.resources;
+        p.size = f.count > 4 ? ReadReal(f.field[4]) : 0.0;
+        p.resources = f.count > 7 ? ReadReal(f.field[7]) : 0.0;
         const std::string_view owner = OwnerOf(line);
-        p.owner = std::string(owner);
+        p.owner = owner;
         p.uninhabited = owner == kUninhabited;
         p.race = RaceOf(owner);
         map.planets.push_back(std::move(p));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krt {
@@ -27,17 +28,17 @@ struct CheckedCluster {
     std::int32_t race = 0;
 };
 
-/// One readable planet line as the check sees it.
+/// One readable planet line as the check sees it. The texts point into the planet list's line.
 struct CheckedPlanet {
     int line = 0; // 0-based index in the planet list
     std::int32_t number = 0;
     double x = 0, y = 0;
-    std::string name;
+    std::string_view name;
     /// The name's prefix before the first "-" ("HW", "N", ...).
-    std::string kind;
+    std::string_view kind;
     double size = 0, resources = 0;
     /// The owner tag's name; empty when the line has no tag.
-    std::string owner;
+    std::string_view owner;
     /// The race number of an owner "Race001"...; 0 for "Uninhabited" and for any other owner.
     std::int32_t race = 0;
     bool uninhabited = false;
@@ -49,7 +50,8 @@ struct UnreadLine {
     std::string text;
 };
 
-/// Both lists read once, for the check and the fairness table.
+/// Both lists read once, for the check and the fairness table. It points into the planet list,
+/// which must stay unchanged while it is used.
 struct MapReading {
     CheckParams params;
     /// Usable cluster lines, in list order.

@@ -11,6 +11,12 @@
 
 namespace krt::detail {
 
+/// Straight-line distance; std::hypot's care for overflow costs more than the whole search.
+inline double Distance(double x1, double y1, double x2, double y2) {
+    const double dx = x1 - x2, dy = y1 - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 class PointGrid {
   public:
     struct Point {
@@ -58,7 +64,7 @@ class PointGrid {
         auto visit = [&](int i) {
             if (!accept(i))
                 return;
-            const double d = std::hypot(points_[i].x - x, points_[i].y - y);
+            const double d = Distance(points_[i].x, points_[i].y, x, y);
             if (d < bestD) {
                 bestD = d;
                 best = i;
