@@ -13,10 +13,11 @@ using test::Planet;
 
 // Three races, radius 25: Race001 at (50, 50) with a DW, Race002 at (100, 50), Race003 at
 // (50, 150); an N between the first two, a T below the first, an empty cluster at (200, 200).
-MapReading ThreeRaces() {
-    const LineList clusters = {"50.00 50.00 1", "100.00 50.00 1", "50.00 150.00 1",
+// The reading points into the lists, which live as long as the program.
+const MapReading& ThreeRaces() {
+    static const LineList clusters = {"50.00 50.00 1", "100.00 50.00 1", "50.00 150.00 1",
                                "200.00 200.00 0"};
-    const LineList planets = {
+    static const LineList planets = {
         Planet(1, 50, 50, "HW-1000-10", 1000, 10, "Race001"),
         Planet(2, 60, 50, "DW-1000-11", 500, 10, "Race001"),
         Planet(3, 100, 50, "HW-2000-10", 1000, 10, "Race002"),
@@ -24,11 +25,8 @@ MapReading ThreeRaces() {
         Planet(5, 75, 50, "N-4000-10", 100, 5, "Uninhabited"),
         Planet(6, 50, 100, "T-5000-10", 4, 0.5, "Uninhabited"),
     };
-    CheckParams p;
-    p.mapSize = 300;
-    p.radius = 25;
-    p.races = 3;
-    return ReadMap(clusters, planets, p);
+    static const MapReading map = ReadMap(clusters, planets, {300, 25, 3});
+    return map;
 }
 
 constexpr int HW = 0, DW = 1, N = 4, T = 6, Size = 7, Res = 8, Rivals = 9;
@@ -123,7 +121,7 @@ TEST(FairnessTable, NearestRivalOverManyRacesMatchesAFullScan) {
 }
 
 TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
-    const MapReading map = ThreeRaces();
+    const MapReading& map = ThreeRaces();
     std::vector<Finding> findings = {
         {Severity::Warning, "a, \"b\"", {{MapList::Clusters, 0}, {MapList::Planets, 4}}}};
     const LineList lines = CheckTextLines(findings, BuildFairnessTable(map));
