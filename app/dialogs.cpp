@@ -3,6 +3,7 @@
 #include "app/app_title.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace krt {
@@ -26,6 +27,15 @@ void QtDialogs::error(QWidget* parent, const QString& text) {
 
 void QtDialogs::showModal(QDialog& dialog) {
     dialog.exec();
+}
+
+QString Dialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&) {
+    return QString();
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 } // namespace krt

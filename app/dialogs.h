@@ -21,6 +21,11 @@ class Dialogs {
     virtual void error(QWidget* parent, const QString& text) = 0;
     /// Shows the dialog modally and returns when it closes.
     virtual void showModal(QDialog& dialog) = 0;
+    /// The file dialog that asks where to save: the chosen path, or an empty text when the
+    /// user cancelled. `suggested` is the path it starts with, `filter` a Qt name filter. A
+    /// seam without a file dialog of its own answers as a cancel.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter);
 };
 
 /// The real boxes (QMessageBox) and QDialog::exec().
@@ -30,6 +35,8 @@ class QtDialogs : public Dialogs {
     bool question(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     void showModal(QDialog& dialog) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                         const QString& filter) override;
 };
 
 } // namespace krt

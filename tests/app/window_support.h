@@ -45,6 +45,12 @@ class RecordingDialogs : public Dialogs {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
     }
+    /// Answers with `savePath` (empty: cancelled) and records the suggested path.
+    QString saveFileName(QWidget*, const QString&, const QString& suggested,
+                         const QString&) override {
+        boxes.push_back({"save", suggested});
+        return savePath;
+    }
     std::vector<QString> errors() const {
         std::vector<QString> out;
         for (const Box& b : boxes)
@@ -55,6 +61,7 @@ class RecordingDialogs : public Dialogs {
 
     std::vector<Box> boxes;
     bool answer = true;
+    QString savePath;
     QDialog* shownDialog = nullptr;
 };
 
