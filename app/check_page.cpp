@@ -40,8 +40,8 @@ const QColor kLowText(0, 0, 0);
 
 QString CountedWord(qint64 n, const QString& one, const QString& few, const QString& many) {
     const qint64 tens = n % 100, units = n % 10;
-    const QString& word = (tens >= 11 && tens <= 14) ? many
-                          : units == 1               ? one
+    const QString& word = (tens >= 11 && tens <= 14)   ? many
+                          : units == 1                 ? one
                           : (units >= 2 && units <= 4) ? few
                                                        : many;
     return QString::number(n) + QLatin1Char(' ') + word;
@@ -121,8 +121,7 @@ QVariant FairnessModel::data(const QModelIndex& index, int role) const {
             return r.y;
         default:
             // Nothing to measure sorts before every value.
-            return r.values[value] ? *r.values[value]
-                                   : -std::numeric_limits<double>::infinity();
+            return r.values[value] ? *r.values[value] : -std::numeric_limits<double>::infinity();
         }
     case Qt::TextAlignmentRole:
         return col == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
@@ -323,8 +322,8 @@ void CheckPage::showFindingLine(int row) {
 void CheckPage::saveCsv(const QString& caption, const QString& bareName,
                         const std::function<std::string()>& csvText) {
     refresh();
-    const QString path = form_.dialogs().saveFileName(
-        &form_, caption, form_.filePath(bareName), QStringLiteral("CSV (*.csv)"));
+    const QString path = form_.dialogs().saveFileName(&form_, caption, form_.filePath(bareName),
+                                                      QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     // The core's Windows-1251 text becomes UTF-8 here, at the file's boundary.

@@ -67,8 +67,8 @@ std::string FairnessCell(int column, const std::optional<double>& value) {
 LineList FairnessTextLines(const FairnessTable& table) {
     LineList lines;
     lines.add(std::string(texts::TableHeader));
-    std::string titles = std::string(texts::ColumnRace) + "\t" + std::string(texts::ColumnCluster) +
-                         "\tX\tY";
+    std::string titles =
+        std::string(texts::ColumnRace) + "\t" + std::string(texts::ColumnCluster) + "\tX\tY";
     for (int col = 0; col < FairnessColumnCount; ++col)
         titles += "\t" + FairnessColumnTitle(col);
     lines.add(titles);
@@ -122,8 +122,8 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
 }
 
 std::string FindingsCsv(const std::vector<Finding>& findings) {
-    std::string out = CsvRecord({std::string(texts::ColumnSeverity),
-                                 std::string(texts::ColumnText), std::string(texts::ColumnLines)});
+    std::string out = CsvRecord({std::string(texts::ColumnSeverity), std::string(texts::ColumnText),
+                                 std::string(texts::ColumnLines)});
     for (const Finding& f : findings)
         out += CsvRecord({std::string(SeverityName(f.severity)), f.text,
                           FindingPlaces(f, static_cast<int>(f.lines.size()))});

@@ -47,7 +47,7 @@ std::string FairnessColumnTitle(int column) {
         return std::string(texts::ToEmptyCluster);
     const int band = (column - ColumnFirstBand) / FairnessBandColumns;
     const int k = (column - ColumnFirstBand) % FairnessBandColumns;
-    std::string what = k < FairnessKindCount         ? std::string(FairnessKinds[k])
+    std::string what = k < FairnessKindCount        ? std::string(FairnessKinds[k])
                        : k == FairnessKindCount     ? std::string(texts::Size)
                        : k == FairnessKindCount + 1 ? std::string(texts::Resources)
                                                     : std::string(texts::Rivals);

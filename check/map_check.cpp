@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
 namespace krt {
 
@@ -90,9 +90,9 @@ PlanetFields SplitPlanetLine(std::string_view t) {
 }
 
 // TextToReal, with a short way for the form every planet line the program writes has: an
-// optional "-", up to 13 digits, "." and two decimals (below 2^53 as a whole number). The quotient of two whole numbers that a
-// double holds exactly is correctly rounded, as from_chars rounds the decimal text, so the
-// short way gives the same double.
+// optional "-", up to 13 digits, "." and two decimals (below 2^53 as a whole number). The quotient
+// of two whole numbers that a double holds exactly is correctly rounded, as from_chars rounds the
+// decimal text, so the short way gives the same double.
 double ReadReal(std::string_view t) {
     const std::size_t n = t.size();
     const bool negative = n > 0 && t[0] == '-';
@@ -197,7 +197,8 @@ void CheckStaleness(const MapReading& map, Findings& out) {
     for (const CheckedCluster& c : map.clusters) {
         if (c.race == 0)
             continue;
-        const std::string head = std::string(texts::Cluster) + Int(c.line) + " (" + RaceName(c.race);
+        const std::string head =
+            std::string(texts::Cluster) + Int(c.line) + " (" + RaceName(c.race);
         const auto r = static_cast<std::size_t>(c.race);
         if (!owns[r])
             out.add(Severity::Error, head + std::string(texts::RaceWithoutPlanets),
@@ -261,8 +262,8 @@ void CheckPlanets(const MapReading& map, Findings& out) {
     for (const CheckedPlanet& p : map.planets)
         if (p.x < 0 || p.y < 0 || p.x > size || p.y > size)
             out.add(Severity::Warning,
-                    std::string(texts::Planet) + std::string(p.name) + std::string(texts::OutsideMap) +
-                        Real(p.x) + " " + Real(p.y),
+                    std::string(texts::Planet) + std::string(p.name) +
+                        std::string(texts::OutsideMap) + Real(p.x) + " " + Real(p.y),
                     {PlanetRef(p.line)});
 
     // Spacing holds between the planets the generator put into one cluster: a race's planets
@@ -308,7 +309,8 @@ void CheckPlanets(const MapReading& map, Findings& out) {
                 if (d < need - kSpacingSlack)
                     out.add(Severity::Warning,
                             std::string(texts::Planets) + std::string(a.name) +
-                                std::string(texts::PlanetsAnd) + std::string(b.name) + std::string(texts::Spacing1) + Real(d) +
+                                std::string(texts::PlanetsAnd) + std::string(b.name) +
+                                std::string(texts::Spacing1) + Real(d) +
                                 std::string(texts::Spacing2) + Real(need) +
                                 std::string(texts::Spacing3),
                             {PlanetRef(a.line), PlanetRef(b.line)});
@@ -338,7 +340,8 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
         if (j - i > 1) {
             std::vector<std::vector<int>> same;
             for (std::size_t k = i; k < j; ++k) {
-                const std::string_view name = map.planets[static_cast<std::size_t>(named[k].index)].name;
+                const std::string_view name =
+                    map.planets[static_cast<std::size_t>(named[k].index)].name;
                 auto it = std::find_if(same.begin(), same.end(), [&](const std::vector<int>& g) {
                     return map.planets[static_cast<std::size_t>(g.front())].name == name;
                 });
@@ -359,7 +362,8 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
         for (int index : g)
             lines.push_back(PlanetRef(map.planets[static_cast<std::size_t>(index)].line));
         out.add(Severity::Warning,
-                std::string(texts::Name) + std::string(map.planets[static_cast<std::size_t>(g.front())].name) +
+                std::string(texts::Name) +
+                    std::string(map.planets[static_cast<std::size_t>(g.front())].name) +
                     std::string(texts::NameAt) + Int(static_cast<std::int64_t>(g.size())),
                 std::move(lines));
     }
@@ -370,11 +374,13 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
     std::vector<std::uint64_t> numbers;
     numbers.reserve(map.planets.size());
     for (const CheckedPlanet& p : map.planets)
-        numbers.push_back((std::uint64_t{static_cast<std::uint32_t>(p.number) ^ 0x80000000u} << 32) |
-                          static_cast<std::uint32_t>(p.line));
+        numbers.push_back(
+            (std::uint64_t{static_cast<std::uint32_t>(p.number) ^ 0x80000000u} << 32) |
+            static_cast<std::uint32_t>(p.line));
     std::sort(numbers.begin(), numbers.end());
     std::int64_t repeated = 0;
-    std::vector<char> marked(map.planets.empty() ? 0 : static_cast<std::size_t>(map.planets.back().line) + 1);
+    std::vector<char> marked(
+        map.planets.empty() ? 0 : static_cast<std::size_t>(map.planets.back().line) + 1);
     for (std::size_t i = 0; i < numbers.size();) {
         std::size_t j = i + 1;
         while (j < numbers.size() && numbers[j] >> 32 == numbers[i] >> 32)

@@ -28,7 +28,8 @@ class PointGrid {
         : cell_(cell >= 1 ? cell : 1), points_(points) {
         entries_.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
-            entries_.push_back({key(cellOf(points[i].x), cellOf(points[i].y)), static_cast<int>(i)});
+            entries_.push_back(
+                {key(cellOf(points[i].x), cellOf(points[i].y)), static_cast<int>(i)});
         std::sort(entries_.begin(), entries_.end(),
                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
         for (const Point& p : points) {

@@ -23,4 +23,7 @@ inline constexpr int ExitUsage = 2;
 /// ExitFailed (the message on `err` names the file) or ExitUsage.
 int RunCommandLine(const QStringList& args, Streams io);
 
+/// The text of --help.
+void PrintUsage(std::FILE* to);
+
 } // namespace krt::cli

@@ -87,3 +87,7 @@ for name, t in texts:
     out.append('inline constexpr std::string_view %s = "%s";' % (name, res))
 out += ["", "} // namespace krt::texts", ""]
 open(__import__("os").path.join(__import__("os").path.dirname(__file__), "..", "check", "texts.h"), "w", encoding="utf-8").write("\n".join(out))
+# The header is kept as clang-format lays it out, so that formatting the sources leaves it alone.
+import shutil, subprocess
+if shutil.which("clang-format"):
+    subprocess.run(["clang-format", "-i", __import__("os").path.join(__import__("os").path.dirname(__file__), "..", "check", "texts.h")], check=True)

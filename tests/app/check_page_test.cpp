@@ -82,7 +82,8 @@ TEST_F(CheckPageWindow, TheTabAndTheStatusLineFollowGenerateAndReport) {
     f->refreshClusters();
     f->SpeedButton1Click();
     EXPECT_EQ(page.counts().errors, 2);
-    EXPECT_TRUE(AnyStartsWith(findingTexts(*f), "ошибка: Кластер N=4 (Race004): у расы нет планет"));
+    EXPECT_TRUE(
+        AnyStartsWith(findingTexts(*f), "ошибка: Кластер N=4 (Race004): у расы нет планет"));
 
     // The Report keeps its own sequence (the one box at the end) and the status says what the
     // check found.
@@ -91,8 +92,8 @@ TEST_F(CheckPageWindow, TheTabAndTheStatusLineFollowGenerateAndReport) {
     const QString report = folder + "norvik2.rep";
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Ok. -> " + report);
-    EXPECT_TRUE(f->LabelStatus->text().endsWith(
-        " — Отчёт записан: " + report + "; проверка нашла ошибки: 2"))
+    EXPECT_TRUE(f->LabelStatus->text().endsWith(" — Отчёт записан: " + report +
+                                                "; проверка нашла ошибки: 2"))
         << f->LabelStatus->text().toStdString();
     // Nothing of the check is written unasked.
     EXPECT_EQ(QDir(folder).entryList({"*.check.txt", "*.csv"}, QDir::Files), QStringList());
@@ -107,8 +108,8 @@ TEST_F(CheckPageWindow, AReportWithNothingToReportSaysSoOnTheStatusLine) {
     auto f = started();
     f->SpeedButton5Click();
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_TRUE(f->LabelStatus->text().endsWith(
-        " — Отчёт не сформирован: список планет пуст или рас 0"));
+    EXPECT_TRUE(
+        f->LabelStatus->text().endsWith(" — Отчёт не сформирован: список планет пуст или рас 0"));
 }
 
 TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
@@ -170,7 +171,8 @@ TEST_F(CheckPageWindow, ExportsGoWhereTheUserSaysAndFailuresGetTheCreateBox) {
     EXPECT_EQ(dialogs.boxes.back().kind, "save");
     EXPECT_EQ(dialogs.boxes.back().text, folder + "balance.csv") << "suggested in the folder";
     const std::string csv = Slurp(folder + "balance.csv");
-    EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,\"До чужой HW, св.г. по прямой\",", 0), 0u) << "UTF-8 with a header row";
+    EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,\"До чужой HW, св.г. по прямой\",", 0), 0u)
+        << "UTF-8 with a header row";
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << "header, 3 races, min/max";
 
     dialogs.savePath = folder + "check.csv";

@@ -16,7 +16,7 @@ using test::Planet;
 // The reading points into the lists, which live as long as the program.
 const MapReading& ThreeRaces() {
     static const LineList clusters = {"50.00 50.00 1", "100.00 50.00 1", "50.00 150.00 1",
-                               "200.00 200.00 0"};
+                                      "200.00 200.00 0"};
     static const LineList planets = {
         Planet(1, 50, 50, "HW-1000-10", 1000, 10, "Race001"),
         Planet(2, 60, 50, "DW-1000-11", 500, 10, "Race001"),
@@ -55,24 +55,40 @@ TEST(FairnessTable, ThreeRacesWorkedOutByHand) {
     };
     const Expect expected[] = {
         // Race001 within 25: its HW and DW, and the N right at 25.
-        {&a, 0, HW, 1}, {&a, 0, DW, 1}, {&a, 0, N, 1}, {&a, 0, Size, 1600}, {&a, 0, Res, 25},
+        {&a, 0, HW, 1},
+        {&a, 0, DW, 1},
+        {&a, 0, N, 1},
+        {&a, 0, Size, 1600},
+        {&a, 0, Res, 25},
         // Within 50: Race002's HW and the T at 50 join.
-        {&a, 1, HW, 2}, {&a, 1, T, 1}, {&a, 1, Size, 2604}, {&a, 1, Res, 35.5},
-        {&a, 1, Rivals, 1}, {&a, 2, Size, 2604},
+        {&a, 1, HW, 2},
+        {&a, 1, T, 1},
+        {&a, 1, Size, 2604},
+        {&a, 1, Res, 35.5},
+        {&a, 1, Rivals, 1},
+        {&a, 2, Size, 2604},
         // Race002 within 50: the N, Race001's HW and DW (2 rivals' planets); the T at 70.71.
-        {&b, 0, Size, 1100}, {&b, 1, DW, 1}, {&b, 1, Rivals, 2}, {&b, 1, T, 0}, {&b, 2, T, 1},
+        {&b, 0, Size, 1100},
+        {&b, 1, DW, 1},
+        {&b, 1, Rivals, 2},
+        {&b, 1, T, 0},
+        {&b, 2, T, 1},
         {&b, 2, Size, 2604},
         // Race003 alone with the T at 50.
-        {&c, 0, Size, 1000}, {&c, 0, N, 0}, {&c, 1, T, 1}, {&c, 1, Res, 10.5},
-        {&c, 2, Size, 1004}, {&c, 2, Rivals, 0},
+        {&c, 0, Size, 1000},
+        {&c, 0, N, 0},
+        {&c, 1, T, 1},
+        {&c, 1, Res, 10.5},
+        {&c, 2, Size, 1004},
+        {&c, 2, Rivals, 0},
     };
     for (const Expect& e : expected)
         EXPECT_DOUBLE_EQ(*e.row->values[BandColumn(e.band, e.k)], e.value)
             << "race " << e.row->race << " band " << e.band << " column " << e.k;
 
     // Marks: more than 20 % below the median of the three.
-    EXPECT_FALSE(c.low[ColumnToRival]); // 100 against a median of 50
-    EXPECT_FALSE(c.low[ColumnToEmpty]); // 158.11 against 180.28: 12 % below
+    EXPECT_FALSE(c.low[ColumnToRival]);      // 100 against a median of 50
+    EXPECT_FALSE(c.low[ColumnToEmpty]);      // 158.11 against 180.28: 12 % below
     EXPECT_TRUE(c.low[BandColumn(0, Res)]);  // 10 against 15
     EXPECT_FALSE(b.low[BandColumn(0, Res)]); // the median itself
     EXPECT_TRUE(c.low[BandColumn(0, N)]);    // 0 against 1
@@ -134,12 +150,11 @@ TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
     EXPECT_NE(lines.get(7).find("\t10.00*\t"), std::string::npos) << lines.get(7);
     EXPECT_EQ(lines.get(8).substr(0, texts::Summary.size()), texts::Summary);
 
-    EXPECT_EQ(FindingsCsv(findings), std::string(texts::ColumnSeverity) + "," +
-                                         std::string(texts::ColumnText) + "," +
-                                         std::string(texts::ColumnLines) + "\r\n" +
-                                         std::string(texts::SeverityWarning) +
-                                         ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) +
-                                         " 1; " + std::string(texts::ListPlanets) + " 5\r\n");
+    EXPECT_EQ(FindingsCsv(findings),
+              std::string(texts::ColumnSeverity) + "," + std::string(texts::ColumnText) + "," +
+                  std::string(texts::ColumnLines) + "\r\n" + std::string(texts::SeverityWarning) +
+                  ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) + " 1; " +
+                  std::string(texts::ListPlanets) + " 5\r\n");
     // More lines than a text line lists end in "…".
     Finding many{Severity::Note, "n", {}};
     for (int i = 0; i < 10; ++i)

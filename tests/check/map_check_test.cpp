@@ -95,7 +95,8 @@ TEST(CheckMap, StaleListsAreFoundByTheirCentresAndOwners) {
         {"race count", {"50.00 50.00 1"}, 3, texts::StaleRaceCount1},
     };
     for (const Case& c : cases) {
-        const auto found = With(CheckMap(c.clusters, OneRacePlanets(), Params(c.races)), c.expected);
+        const auto found =
+            With(CheckMap(c.clusters, OneRacePlanets(), Params(c.races)), c.expected);
         ASSERT_EQ(found.size(), 1u) << c.name;
         EXPECT_EQ(found[0].severity, Severity::Error) << c.name;
     }
@@ -154,8 +155,7 @@ TEST(CheckMap, PlanetsCloserThanTheirSpacingRule) {
     };
     for (const Case& c : cases) {
         const LineList planets = {Planet(1, 50, 50, "HW-0100-12", 1000, 10, "Race001"), c.second};
-        const auto unmet =
-            With(CheckMap({"50.00 50.00 1"}, planets, Params(1)), texts::Spacing3);
+        const auto unmet = With(CheckMap({"50.00 50.00 1"}, planets, Params(1)), texts::Spacing3);
         ASSERT_EQ(unmet.size(), c.unmet ? 1u : 0u) << c.name;
         if (c.unmet) {
             EXPECT_EQ(unmet[0].lines, (std::vector<LineRef>{P(0), P(1)})) << c.name;
@@ -196,8 +196,8 @@ TEST(CheckMap, UnreadableLinesAreQuotedBeforeARedrawEmptiesThem) {
     const std::vector<Finding> findings = CheckMap(clusters, planets, Params(1));
     const auto clusterLines = With(findings, texts::ClusterUnreadable);
     ASSERT_EQ(clusterLines.size(), 2u);
-    EXPECT_TRUE(Has(clusterLines[0].text, "3" + std::string(texts::ClusterUnreadable) +
-                                              "12.5,7 1" + std::string(texts::QuoteEnd)));
+    EXPECT_TRUE(Has(clusterLines[0].text, "3" + std::string(texts::ClusterUnreadable) + "12.5,7 1" +
+                                              std::string(texts::QuoteEnd)));
     EXPECT_EQ(clusterLines[0].lines, std::vector<LineRef>{C(2)});
     EXPECT_EQ(clusterLines[1].lines, std::vector<LineRef>{C(3)});
     const auto planetLines = With(findings, texts::PlanetUnreadable);
