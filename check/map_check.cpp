@@ -267,7 +267,7 @@ void CheckPlanets(const MapReading& map, Findings& out) {
                     {PlanetRef(p.line)});
 
     // Spacing holds between the planets the generator put into one cluster: a race's planets
-    // belong to its cluster, an uninhabited one to the nearest race cluster that reaches it.
+    // belong to its cluster, an uninhabited one to the race cluster that reaches it.
     std::vector<CheckedCluster> races;
     std::map<std::int32_t, int> clusterOfRace;
     for (const CheckedCluster& c : map.clusters)
@@ -286,14 +286,18 @@ void CheckPlanets(const MapReading& map, Findings& out) {
             if (it != clusterOfRace.end())
                 cluster = it->second;
         } else {
-            double best = r;
+            // Where race clusters overlap, nothing tells which one placed the planet, and
+            // planets of two clusters are never held to each other's spacing: such a planet is
+            // left out (the overlap is a finding of its own).
+            int reaching = 0;
             centres.forEachNear(p.x, p.y, r, [&](int i) {
-                const double d = Distance(p.x, p.y, races[i].x, races[i].y);
-                if (d <= best) {
-                    best = d;
+                if (Distance(p.x, p.y, races[i].x, races[i].y) <= r) {
+                    ++reaching;
                     cluster = i;
                 }
             });
+            if (reaching != 1)
+                cluster = -1;
         }
         if (cluster >= 0)
             members[static_cast<std::size_t>(cluster)].push_back(&p);

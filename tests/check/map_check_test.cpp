@@ -168,6 +168,13 @@ TEST(CheckMap, PlanetsCloserThanTheirSpacingRule) {
                               Planet(2, 74, 50, "N-3-3", 10, 1, "Uninhabited"),
                               Planet(3, 77, 50, "N-4-4", 10, 1, "Uninhabited")};
     EXPECT_TRUE(With(CheckMap(two, planets, Params(2)), texts::Spacing3).empty());
+    // Nor where two clusters overlap, and nothing tells which one placed a planet.
+    const LineList overlapping = {"50.00 50.00 1", "80.00 50.00 1"};
+    const LineList crowded = {Planet(1, 50, 50, "HW-1-1", 1000, 10, "Race001"),
+                              Planet(1, 80, 50, "HW-2-2", 1000, 10, "Race002"),
+                              Planet(2, 64, 50, "N-3-3", 10, 1, "Uninhabited"),
+                              Planet(3, 63, 50, "N-4-4", 10, 1, "Uninhabited")};
+    EXPECT_TRUE(With(CheckMap(overlapping, crowded, Params(2)), texts::Spacing3).empty());
 }
 
 TEST(CheckMap, DuplicatesAndPlanetsOutsideTheMap) {
