@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -45,6 +44,48 @@ QString CountedWord(qint64 n, const QString& one, const QString& few, const QStr
                           : (units >= 2 && units <= 4) ? few
                                                        : many;
     return QString::number(n) + QLatin1Char(' ') + word;
+}
+
+// ---- the findings model ---------------------------------------------------------------------
+
+FindingsModel::FindingsModel(QObject* parent) : QAbstractListModel(parent) {
+    QStyle* style = QApplication::style();
+    icons_[0] = style->standardIcon(QStyle::SP_MessageBoxCritical);
+    icons_[1] = style->standardIcon(QStyle::SP_MessageBoxWarning);
+    icons_[2] = style->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
+void FindingsModel::setFindings(std::vector<Finding> findings) {
+    beginResetModel();
+    findings_ = std::move(findings);
+    endResetModel();
+}
+
+int FindingsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return findings_.empty() ? 1 : static_cast<int>(findings_.size());
+}
+
+QVariant FindingsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (findings_.empty())
+        return role == Qt::DisplayRole ? Text(texts::NoFindings) : QVariant();
+    const Finding& f = findings_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return FromCp1251(FindingLine(f));
+    case Qt::DecorationRole:
+        return icons_[static_cast<int>(f.severity)];
+    case Qt::ToolTipRole: {
+        // The whole text, which a narrow list cuts, and the lines it concerns.
+        const std::string places = FindingPlaces(f);
+        return FromCp1251(FindingLine(f) + (places.empty() ? "" : "\n" + places));
+    }
+    default:
+        return {};
+    }
 }
 
 // ---- the table model ------------------------------------------------------------------------
@@ -184,15 +225,17 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
     split->setHandleWidth(3);
     layout->addWidget(split, 1);
 
-    LB_Check = new QListWidget(split);
+    findingsModel_ = new FindingsModel(this);
+    LB_Check = new QListView(split);
     LB_Check->setObjectName(QStringLiteral("LB_Check"));
     LB_Check->setAccessibleName(QStringLiteral("Замечания проверки карты"));
     LB_Check->setToolTip(
         QStringLiteral("Двойной щелчок - выбрать строку в списке кластеров или планет"));
-    LB_Check->setWordWrap(true);
-    LB_Check->setTextElideMode(Qt::ElideNone);
-    connect(LB_Check, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { showFindingLine(LB_Check->row(item)); });
+    LB_Check->setModel(findingsModel_);
+    LB_Check->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LB_Check->setUniformItemSizes(true);
+    connect(LB_Check, &QListView::activated, this,
+            [this](const QModelIndex& index) { showFindingLine(index.row()); });
 
     auto* balance = new QWidget(split);
     balance->setObjectName(QStringLiteral("BalancePanel"));
@@ -249,32 +292,19 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
 void CheckPage::refresh() {
     const CheckParams params = CheckParamsOf(form_.controlSettings());
     FairnessTable table;
+    std::vector<Finding> findings;
     {
         // The reading points into the lists; it is dropped before anything can change them.
         const MapReading map = ReadMap(form_.clusters(), form_.planets(), params);
-        findings_ = CheckMap(map);
+        findings = CheckMap(map);
         table = BuildFairnessTable(map);
         races_ = params.races;
         clusters_ = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
         planets_ = static_cast<int>(map.planets.size());
     }
-    counts_ = CountFindings(findings_);
+    counts_ = CountFindings(findings);
     checked_ = true;
-
-    LB_Check->clear();
-    QStyle* style = QApplication::style();
-    const QIcon icons[] = {style->standardIcon(QStyle::SP_MessageBoxCritical),
-                           style->standardIcon(QStyle::SP_MessageBoxWarning),
-                           style->standardIcon(QStyle::SP_MessageBoxInformation)};
-    for (const Finding& f : findings_) {
-        auto* item = new QListWidgetItem(icons[static_cast<int>(f.severity)],
-                                         FromCp1251(FindingLine(f)), LB_Check);
-        const std::string places = FindingPlaces(f);
-        if (!places.empty())
-            item->setToolTip(FromCp1251(places));
-    }
-    if (findings_.empty())
-        new QListWidgetItem(Text(texts::NoFindings), LB_Check);
+    findingsModel_->setFindings(std::move(findings));
     model_->setTable(std::move(table));
     showStatusLine();
 }
@@ -304,9 +334,10 @@ void CheckPage::showStatusLine() {
 }
 
 void CheckPage::showFindingLine(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= findings_.size())
+    const std::vector<Finding>& all = findings();
+    if (row < 0 || static_cast<std::size_t>(row) >= all.size())
         return;
-    const Finding& f = findings_[static_cast<std::size_t>(row)];
+    const Finding& f = all[static_cast<std::size_t>(row)];
     if (f.lines.empty())
         return;
     const LineRef& ref = f.lines.front();
@@ -346,7 +377,7 @@ void CheckPage::saveFindingsCsv() {
     if (form_.busy())
         return;
     saveCsv(QStringLiteral("Сохранить замечания в CSV"), QStringLiteral("check.csv"),
-            [this] { return FindingsCsv(findings_); });
+            [this] { return FindingsCsv(findings()); });
 }
 
 QString CheckPage::textFilePath() const {
@@ -359,7 +390,7 @@ void CheckPage::writeTextFile() {
         return;
     refresh();
     const QString path = textFilePath();
-    if (auto e = SaveLineFile(path, CheckTextLines(findings_, model_->table()))) {
+    if (auto e = SaveLineFile(path, CheckTextLines(findings(), model_->table()))) {
         form_.showError(*e);
         return;
     }

@@ -8,7 +8,9 @@
 #include "check/fairness.h"
 #include "check/map_check.h"
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 #include <functional>
@@ -16,8 +18,7 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
 class QPushButton;
 class QTableView;
 class TForm1;
@@ -50,6 +51,24 @@ class FairnessModel : public QAbstractTableModel {
     FairnessTable table_;
 };
 
+/// The findings for a QListView, converted only for the rows the view shows: a list of
+/// thousands of findings is replaced in one step, without an item per finding.
+class FindingsModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    explicit FindingsModel(QObject* parent = nullptr);
+    void setFindings(std::vector<Finding> findings);
+    const std::vector<Finding>& findings() const { return findings_; }
+
+    /// One row per finding; one row "Замечаний нет" when there is none.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  private:
+    std::vector<Finding> findings_;
+    QIcon icons_[3];
+};
+
 /// Sorts the races by the sort role and keeps the min/max line last in either order.
 class FairnessSortModel : public QSortFilterProxyModel {
     Q_OBJECT
@@ -71,7 +90,7 @@ class CheckPage : public QWidget {
     /// The last command's result, shown on the status line after the counts; empty for none.
     void setLastResult(const QString& text);
 
-    const std::vector<Finding>& findings() const { return findings_; }
+    const std::vector<Finding>& findings() const { return findingsModel_->findings(); }
     FindingCounts counts() const { return counts_; }
     /// The whole status line as it is shown.
     QString statusText() const;
@@ -88,7 +107,7 @@ class CheckPage : public QWidget {
     /// The path writeTextFile writes.
     QString textFilePath() const;
 
-    QListWidget* LB_Check;
+    QListView* LB_Check;
     QLabel* LabelBalance;
     QTableView* TV_Balance;
     QPushButton* BtnBalanceCsv;
@@ -104,7 +123,7 @@ class CheckPage : public QWidget {
     TForm1& form_;
     FairnessModel* model_;
     FairnessSortModel* sorted_;
-    std::vector<Finding> findings_;
+    FindingsModel* findingsModel_;
     FindingCounts counts_;
     int races_ = 0, clusters_ = 0, planets_ = 0;
     bool checked_ = false;

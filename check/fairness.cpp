@@ -84,10 +84,19 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
     for (const CheckedPlanet& p : map.planets)
         planetPoints.push_back({p.x, p.y});
     const PointGrid planets(planetPoints, cell);
-    std::vector<int> kinds;
-    kinds.reserve(map.planets.size());
-    for (const CheckedPlanet& p : map.planets)
-        kinds.push_back(KindIndex(p.kind));
+    // What the bands add up, laid out in the grid's cell order, so that a band query reads
+    // neighbouring memory instead of jumping through the whole planet list.
+    struct BandPlanet {
+        double x, y, size, resources;
+        int kind;
+        std::int32_t race;
+    };
+    std::vector<BandPlanet> slots;
+    slots.reserve(map.planets.size());
+    for (std::size_t s = 0; s < map.planets.size(); ++s) {
+        const CheckedPlanet& p = map.planets[planets.slotIndex(s)];
+        slots.push_back({p.x, p.y, p.size, p.resources, KindIndex(p.kind), p.race});
+    }
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         FairnessRow& row = table.rows[i];
@@ -101,13 +110,18 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
 
         double sums[FairnessBands][FairnessBandColumns] = {};
         const double reach = FairnessBands * r;
+        // Squared band limits, so that no root is taken per planet.
+        double limits[FairnessBands];
+        for (int b = 0; b < FairnessBands; ++b)
+            limits[b] = ((b + 1) * r) * ((b + 1) * r);
         if (r > 0)
-            planets.forEachNear(row.x, row.y, reach, [&](int j) {
-                const CheckedPlanet& p = map.planets[static_cast<std::size_t>(j)];
-                const double d = Distance(p.x, p.y, row.x, row.y);
-                for (int b = FairnessBands - 1; b >= 0 && d <= (b + 1) * r; --b) {
-                    if (kinds[static_cast<std::size_t>(j)] >= 0)
-                        sums[b][kinds[static_cast<std::size_t>(j)]] += 1;
+            planets.forEachSlotNear(row.x, row.y, reach, [&](std::size_t s) {
+                const BandPlanet& p = slots[s];
+                const double dx = p.x - row.x, dy = p.y - row.y;
+                const double d2 = dx * dx + dy * dy;
+                for (int b = FairnessBands - 1; b >= 0 && d2 <= limits[b]; --b) {
+                    if (p.kind >= 0)
+                        sums[b][p.kind] += 1;
                     sums[b][FairnessKindCount] += p.size;
                     sums[b][FairnessKindCount + 1] += p.resources;
                     if (p.race > 0 && p.race != row.race)

@@ -217,37 +217,62 @@ void CheckOwners(const MapReading& map, Findings& out) {
         else if (!p.uninhabited && (p.race < 1 || p.race > map.params.races))
             strangers[p.owner].push_back(PlanetRef(p.line));
     }
-    for (auto& [owner, lines] : strangers)
-        out.add(Severity::Warning,
-                std::string(texts::Owner1) + std::string(owner) + std::string(texts::Owner2) +
-                    Int(static_cast<std::int64_t>(lines.size())) + std::string(texts::Owner3) +
-                    Int(map.params.races) + std::string(texts::Owner4),
-                std::move(lines));
-    if (!untagged.empty())
-        out.add(Severity::Warning,
-                std::string(texts::NoOwner1) + Int(static_cast<std::int64_t>(untagged.size())) +
-                    std::string(texts::NoOwner2),
-                std::move(untagged));
+    // Each text is made before its lines are moved into the finding.
+    for (auto& [owner, lines] : strangers) {
+        std::string text =
+            std::string(texts::Owner1) + std::string(owner) + std::string(texts::Owner2) +
+            Int(static_cast<std::int64_t>(lines.size())) + std::string(texts::Owner3) +
+            Int(map.params.races) + std::string(texts::Owner4);
+        out.add(Severity::Warning, std::move(text), std::move(lines));
+    }
+    if (!untagged.empty()) {
+        std::string text = std::string(texts::NoOwner1) +
+                           Int(static_cast<std::int64_t>(untagged.size())) +
+                           std::string(texts::NoOwner2);
+        out.add(Severity::Warning, std::move(text), std::move(untagged));
+    }
 }
 
 void CheckClusters(const MapReading& map, Findings& out) {
     const double r = map.params.radius;
     const double size = map.params.mapSize;
     const PointGrid grid(ClusterPoints(map.clusters), r);
+    // One finding per cluster for the later clusters it overlaps: a crowded map gives one line
+    // per cluster, not one per pair.
+    constexpr std::size_t kListed = 8;
+    std::vector<std::pair<int, double>> partners; // cluster index, distance
     for (std::size_t i = 0; i < map.clusters.size(); ++i) {
         const CheckedCluster& a = map.clusters[i];
+        partners.clear();
         grid.forEachNear(a.x, a.y, 2 * r, [&](int j) {
             if (static_cast<std::size_t>(j) <= i)
                 return;
             const CheckedCluster& b = map.clusters[static_cast<std::size_t>(j)];
             const double d = Distance(a.x, a.y, b.x, b.y);
             if (d < 2 * r)
-                out.add(Severity::Warning,
-                        std::string(texts::Clusters) + Int(a.line) + std::string(texts::And) +
-                            Int(b.line) + std::string(texts::Overlap1) + Real(d) +
-                            std::string(texts::Overlap2) + Real(2 * r) + ")",
-                        {ClusterRef(a.line), ClusterRef(b.line)});
+                partners.push_back({j, d});
         });
+        if (partners.empty())
+            continue;
+        std::sort(partners.begin(), partners.end());
+        std::vector<LineRef> lines = {ClusterRef(a.line)};
+        for (const auto& [j, d] : partners)
+            lines.push_back(ClusterRef(map.clusters[static_cast<std::size_t>(j)].line));
+        std::string text;
+        if (partners.size() == 1) {
+            text = std::string(texts::Clusters) + Int(a.line) + std::string(texts::And) +
+                   Int(lines[1].line) + std::string(texts::Overlap1) + Real(partners[0].second) +
+                   std::string(texts::Overlap2) + Real(2 * r) + ")";
+        } else {
+            std::string others;
+            for (std::size_t k = 0; k < partners.size() && k < kListed; ++k)
+                others += (k > 0 ? ", N=" : "N=") + Int(lines[k + 1].line);
+            if (partners.size() > kListed)
+                others += ", " + std::string(texts::More);
+            text = std::string(texts::Cluster) + Int(a.line) + std::string(texts::OverlapMany1) +
+                   others + std::string(texts::OverlapMany2) + Real(2 * r) + ")";
+        }
+        out.add(Severity::Warning, std::move(text), std::move(lines));
     }
     for (const CheckedCluster& c : map.clusters)
         if (c.x - r < 0 || c.y - r < 0 || c.x + r > size || c.y + r > size)

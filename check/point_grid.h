@@ -56,6 +56,26 @@ class PointGrid {
             forEachInRow(cy, x0, x1, f);
     }
 
+    /// The points in cell order: slot s holds point slotIndex(s). Data laid out in this order
+    /// is read front to back by forEachSlotNear, cell row by cell row.
+    std::size_t slotIndex(std::size_t slot) const {
+        return static_cast<std::size_t>(entries_[slot].index);
+    }
+    /// As forEachNear, calling f(slot) with the point's slot instead of its index.
+    template <class F> void forEachSlotNear(double x, double y, double reach, F&& f) const {
+        if (entries_.empty())
+            return;
+        const std::int64_t x0 = std::max(cellOf(x - reach), minX_);
+        const std::int64_t x1 = std::min(cellOf(x + reach), maxX_);
+        const std::int64_t y0 = std::max(cellOf(y - reach), minY_);
+        const std::int64_t y1 = std::min(cellOf(y + reach), maxY_);
+        for (std::int64_t cy = y0; cy <= y1; ++cy) {
+            const auto [first, last] = rowSlots(cy, x0, x1);
+            for (std::size_t s = first; s < last; ++s)
+                f(s);
+        }
+    }
+
     /// The nearest point to (x, y) that `accept(index)` takes, with its distance; index -1 when
     /// there is none. Looks ring by ring of cells outwards and stops once no cell farther out can
     /// hold a nearer point.
@@ -126,13 +146,20 @@ class PointGrid {
         return (static_cast<std::uint64_t>(cy + kLimit) << 32) |
                static_cast<std::uint64_t>(cx + kLimit);
     }
+    // The slots [first, last) of the cells x0..x1 in row cy.
+    std::pair<std::size_t, std::size_t> rowSlots(std::int64_t cy, std::int64_t x0,
+                                                 std::int64_t x1) const {
+        auto less = [](const Entry& e, std::uint64_t k) { return e.key < k; };
+        const auto first = std::lower_bound(entries_.begin(), entries_.end(), key(x0, cy), less);
+        const auto last = std::lower_bound(first, entries_.end(), key(x1, cy) + 1, less);
+        return {static_cast<std::size_t>(first - entries_.begin()),
+                static_cast<std::size_t>(last - entries_.begin())};
+    }
     template <class F>
     void forEachInRow(std::int64_t cy, std::int64_t x0, std::int64_t x1, F&& f) const {
-        const std::uint64_t last = key(x1, cy);
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), key(x0, cy),
-                                   [](const Entry& e, std::uint64_t k) { return e.key < k; });
-        for (; it != entries_.end() && it->key <= last; ++it)
-            f(it->index);
+        const auto [first, last] = rowSlots(cy, x0, x1);
+        for (std::size_t s = first; s < last; ++s)
+            f(entries_[s].index);
     }
 
     double cell_;

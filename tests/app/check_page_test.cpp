@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -47,8 +46,9 @@ class CheckPageWindow : public ::testing::Test {
     }
     std::vector<QString> findingTexts(TForm1& f) {
         std::vector<QString> out;
-        for (int i = 0; i < f.checkPage().LB_Check->count(); ++i)
-            out.push_back(f.checkPage().LB_Check->item(i)->text());
+        QAbstractItemModel* m = f.checkPage().LB_Check->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            out.push_back(m->index(i, 0).data().toString());
         return out;
     }
     static bool AnyStartsWith(const std::vector<QString>& texts, const QString& start) {
@@ -116,12 +116,16 @@ TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
     Spit(folder + "!CL.txt", "40.00 40.00 1\r\n60.00 40.00 0\r\n");
     auto f = started();
     krt::CheckPage& page = f->checkPage();
-    int overlap = -1;
-    for (int i = 0; i < page.LB_Check->count(); ++i)
-        if (page.LB_Check->item(i)->text().contains("перекрываются"))
-            overlap = i;
+    auto rowOf = [&](const QString& part) {
+        const std::vector<QString> texts = findingTexts(*f);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].contains(part))
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int overlap = rowOf("перекрываются");
     ASSERT_GE(overlap, 0);
-    emit page.LB_Check->itemActivated(page.LB_Check->item(overlap));
+    emit page.LB_Check->activated(page.LB_Check->model()->index(overlap, 0));
     EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
     EXPECT_EQ(f->clusterIndex(), 0);
 
@@ -129,10 +133,7 @@ TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
     f->planets().add(f->planets().get(2)); // a planet twice
     f->refreshPlanets();
     f->SpeedButton1Click();
-    int twice = -1;
-    for (int i = 0; i < page.LB_Check->count(); ++i)
-        if (page.LB_Check->item(i)->text().startsWith("предупреждение: Имя"))
-            twice = i;
+    const int twice = rowOf("предупреждение: Имя");
     ASSERT_GE(twice, 0);
     page.showFindingLine(twice);
     EXPECT_EQ(f->TN1->currentWidget(), f->LB_Pl->parentWidget());

@@ -116,7 +116,8 @@ TEST(CheckMap, PlanetsNoReportTableTakesAreGroupedByOwner) {
     const std::vector<Finding> findings = CheckMap({"50.00 50.00 1"}, planets, Params(1));
     const auto strangers = With(findings, texts::Owner1);
     ASSERT_EQ(strangers.size(), 1u);
-    EXPECT_TRUE(Has(strangers[0].text, "Race009"));
+    EXPECT_TRUE(Has(strangers[0].text, "Race009" + std::string(texts::Owner2) + "2" +
+                                           std::string(texts::Owner3) + "1"));
     EXPECT_EQ(strangers[0].lines, (std::vector<LineRef>{P(3), P(4)}));
     const auto untagged = With(findings, texts::NoOwner1);
     ASSERT_EQ(untagged.size(), 1u);
@@ -132,6 +133,12 @@ TEST(CheckMap, OverlapsAndEdgesConcernTheirClusterLines) {
     ASSERT_EQ(overlaps.size(), 1u);
     EXPECT_EQ(overlaps[0].severity, Severity::Warning);
     EXPECT_EQ(overlaps[0].lines, (std::vector<LineRef>{C(0), C(1)}));
+    // A cluster overlapping several later ones gives one finding that names them all.
+    const LineList crowded = {"50.00 50.00 1", "60.00 50.00 0", "50.00 60.00 0", "150.00 50.00 0"};
+    const auto many = With(CheckMap(crowded, OneRacePlanets(), Params(1)), texts::OverlapMany1);
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_TRUE(Has(many[0].text, "N=0" + std::string(texts::OverlapMany1) + "N=1, N=2"));
+    EXPECT_EQ(many[0].lines, (std::vector<LineRef>{C(0), C(1), C(2)}));
     const auto edges = With(findings, texts::OverEdge);
     ASSERT_EQ(edges.size(), 1u);
     EXPECT_EQ(edges[0].lines, std::vector<LineRef>{C(3)});
