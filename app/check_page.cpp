@@ -290,14 +290,19 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
 }
 
 void CheckPage::refresh() {
+    refreshWith(form_.TN1->currentWidget() == this);
+}
+
+void CheckPage::refreshWith(bool withTable) {
     const CheckParams params = CheckParamsOf(form_.controlSettings());
-    FairnessTable table;
+    std::optional<FairnessTable> table;
     std::vector<Finding> findings;
     {
         // The reading points into the lists; it is dropped before anything can change them.
         const MapReading map = ReadMap(form_.clusters(), form_.planets(), params);
         findings = CheckMap(map);
-        table = BuildFairnessTable(map);
+        if (withTable)
+            table = BuildFairnessTable(map);
         races_ = params.races;
         clusters_ = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
         planets_ = static_cast<int>(map.planets.size());
@@ -305,7 +310,12 @@ void CheckPage::refresh() {
     counts_ = CountFindings(findings);
     checked_ = true;
     findingsModel_->setFindings(std::move(findings));
-    model_->setTable(std::move(table));
+    // The table is worked out only while the page is shown (and for an export): the status line
+    // needs the findings alone, and a command should not pay for a table nobody sees.
+    if (table)
+        model_->setTable(std::move(*table));
+    else
+        model_->setTable({});
     showStatusLine();
 }
 
@@ -352,7 +362,7 @@ void CheckPage::showFindingLine(int row) {
 
 void CheckPage::saveCsv(const QString& caption, const QString& bareName,
                         const std::function<std::string()>& csvText) {
-    refresh();
+    refreshWith(true);
     const QString path = form_.dialogs().saveFileName(&form_, caption, form_.filePath(bareName),
                                                       QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
@@ -388,7 +398,7 @@ QString CheckPage::textFilePath() const {
 void CheckPage::writeTextFile() {
     if (form_.busy())
         return;
-    refresh();
+    refreshWith(true);
     const QString path = textFilePath();
     if (auto e = SaveLineFile(path, CheckTextLines(findings(), model_->table()))) {
         form_.showError(*e);

@@ -14,6 +14,7 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,9 @@ class CheckPage : public QWidget {
   public:
     CheckPage(TForm1& form, QWidget* parent = nullptr);
 
-    /// Checks the window's lists with the controls' values of the moment, shows the findings and
-    /// the table, and the counts on the status line.
+    /// Checks the window's lists with the controls' values of the moment, shows the findings,
+    /// the table (while the page is the current one of TN1; else it is emptied and made when
+    /// the page is opened) and the counts on the status line.
     void refresh();
     /// The last command's result, shown on the status line after the counts; empty for none.
     void setLastResult(const QString& text);
@@ -115,6 +117,7 @@ class CheckPage : public QWidget {
     QPushButton* BtnCheckText;
 
   private:
+    void refreshWith(bool withTable);
     /// Refreshes, asks for the file, then writes what `csvText` gives (Windows-1251) as UTF-8.
     void saveCsv(const QString& caption, const QString& bareName,
                  const std::function<std::string()>& csvText);

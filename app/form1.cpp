@@ -1008,8 +1008,9 @@ void TForm1::SpeedButton5Click() {
     RG2->setItemIndex(game_.params.show);
     showRedraw(redrawn);
     const int errors = checkPage_->counts().errors;
-    showStatus(QStringLiteral("Отчёт записан: ") + saved.path +
-               (errors > 0 ? QStringLiteral("; проверка нашла ошибки: %1").arg(errors) : QString()));
+    showStatus(
+        QStringLiteral("Отчёт записан: ") + saved.path +
+        (errors > 0 ? QStringLiteral("; проверка нашла ошибки: %1").arg(errors) : QString()));
     dialogs_.information(this, QStringLiteral("Ok. -> ") + saved.path);
 }
 
@@ -1043,7 +1044,8 @@ void TForm1::Image1MouseDown(int x, int y) {
         area = QRect(x - 1, y - 1, 3, 3);
         reloadKeepingSelection(LB_Pl, *planetModel_);
     } else {
-        if (game_.params.mode == krt::PlaceSinglePlanet && !krt::KindForEntry(game_.params.kindEntry))
+        if (game_.params.mode == krt::PlaceSinglePlanet &&
+            !krt::KindForEntry(game_.params.kindEntry))
             showStatus(QStringLiteral("Планета не поставлена: выберите тип планет"));
         return;
     }

@@ -70,9 +70,14 @@ TEST_F(CheckPageWindow, TheTabAndTheStatusLineFollowGenerateAndReport) {
     EXPECT_EQ(f->LabelStatus->text(),
               "Расы: 0, кластеры: 4, планеты: 0, ошибки: 2, предупреждения: 0");
     EXPECT_TRUE(AnyStartsWith(findingTexts(*f), "ошибка: Список планет устарел"));
+    // The table is made when the page is opened, and then after every command.
+    EXPECT_EQ(page.TV_Balance->model()->rowCount(), 0);
+    f->TN1->setCurrentWidget(&page);
     EXPECT_EQ(page.TV_Balance->model()->rowCount(), 4) << "three races and the min/max line";
 
     f->SpeedButton4Click();
+    EXPECT_EQ(page.TV_Balance->model()->index(0, 4).data().toString(), "110.45")
+        << "Race002 is Race001's nearest rival (Race003 is 111.80 away)";
     EXPECT_EQ(f->LabelStatus->text(), "Расы: 3, кластеры: 4, планеты: 42, ошибки: 0, "
                                       "предупреждения: 0 — Сформировано: 3 расы, 42 планеты");
     EXPECT_EQ(page.counts().errors, 0);
@@ -142,6 +147,7 @@ TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
 
 TEST_F(CheckPageWindow, TheTableSortsByValueWithItsMinMaxLineLast) {
     auto f = started();
+    f->TN1->setCurrentWidget(&f->checkPage());
     f->SpeedButton4Click();
     QTableView* table = f->checkPage().TV_Balance;
     QAbstractItemModel* m = table->model();
