@@ -1,3 +1,4 @@
+#include "check/fairness.h"
 #include "check/map_check.h"
 #include "check/texts.h"
 #include "generator/cluster_generator.h"
@@ -219,6 +220,31 @@ TEST(CheckMap, UnreadableLinesAreQuotedBeforeARedrawEmptiesThem) {
     EXPECT_EQ(planetLines[0].lines, std::vector<LineRef>{P(3)});
     // Neither unreadable line is a race cluster (no third field): nothing is stale.
     EXPECT_EQ(CountFindings(findings).errors, 0);
+}
+
+} // namespace
+} // namespace krt
+
+namespace krt {
+namespace {
+
+TEST(CheckMap, OddValuesGiveFindingsNotFaults) {
+    // Far-off and huge coordinates, a radius of 0 or below and an empty map size.
+    const LineList clusters = {"1e300 -1e300 1", "0 0 1", "-0.00 0.00 0", "1e-300 5 1"};
+    const LineList planets = {test::Planet(1, 1e300, -1e300, "HW-1-1", 1e308, -1e308, "Race001"),
+                              test::Planet(2, 0, 0, "HW-2-2", 1000, 10, "Race002"),
+                              "3 nan inf N-3-3 x y z w Drive <\\Race9999999999\\>"};
+    for (int radius : {0, -25, 25, 2000000000}) {
+        CheckParams p;
+        p.mapSize = radius == 25 ? 0 : 200;
+        p.radius = radius;
+        p.races = 3;
+        const MapReading map = ReadMap(clusters, planets, p);
+        const std::vector<Finding> findings = CheckMap(map);
+        EXPECT_FALSE(findings.empty()) << radius;
+        const FairnessTable table = BuildFairnessTable(map);
+        EXPECT_EQ(table.rows.size(), 3u) << radius;
+    }
 }
 
 } // namespace
