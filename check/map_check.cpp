@@ -294,22 +294,26 @@ void CheckPlanets(const MapReading& map, Findings& out) {
     // Spacing holds between the planets the generator put into one cluster: a race's planets
     // belong to its cluster, an uninhabited one to the race cluster that reaches it.
     std::vector<CheckedCluster> races;
-    std::map<std::int32_t, int> clusterOfRace;
+    // The race clusters by race number (race numbers run from 1 in list order).
+    std::vector<int> clusterOfRace(static_cast<std::size_t>(map.raceClusters) + 1, -1);
     for (const CheckedCluster& c : map.clusters)
         if (c.race > 0) {
-            clusterOfRace.emplace(c.race, static_cast<int>(races.size()));
+            clusterOfRace[static_cast<std::size_t>(c.race)] = static_cast<int>(races.size());
             races.push_back(c);
         }
     if (races.empty() || !(r > 0))
         return;
     const PointGrid centres(ClusterPoints(races), r);
-    std::vector<std::vector<const CheckedPlanet*>> members(races.size());
-    for (const CheckedPlanet& p : map.planets) {
+    // Each planet's cluster, then the planets grouped by cluster in one flat list (a counting
+    // sort), each group in list order.
+    std::vector<int> clusterOf(map.planets.size(), -1);
+    std::vector<int> groupSize(races.size() + 1, 0);
+    for (std::size_t k = 0; k < map.planets.size(); ++k) {
+        const CheckedPlanet& p = map.planets[k];
         int cluster = -1;
         if (p.race > 0) {
-            auto it = clusterOfRace.find(p.race);
-            if (it != clusterOfRace.end())
-                cluster = it->second;
+            if (p.race <= map.raceClusters)
+                cluster = clusterOfRace[static_cast<std::size_t>(p.race)];
         } else {
             // Where race clusters overlap, nothing tells which one placed the planet, and
             // planets of two clusters are never held to each other's spacing: such a planet is
@@ -324,16 +328,31 @@ void CheckPlanets(const MapReading& map, Findings& out) {
             if (reaching != 1)
                 cluster = -1;
         }
+        clusterOf[k] = cluster;
         if (cluster >= 0)
-            members[static_cast<std::size_t>(cluster)].push_back(&p);
+            ++groupSize[static_cast<std::size_t>(cluster) + 1];
     }
-    for (const auto& planets : members)
-        for (std::size_t i = 0; i < planets.size(); ++i)
-            for (std::size_t j = i + 1; j < planets.size(); ++j) {
-                const CheckedPlanet& a = *planets[i];
-                const CheckedPlanet& b = *planets[j];
-                const double need = PairSpacing(IsInhabitedKind(a.kind) && a.race > 0,
-                                                IsInhabitedKind(b.kind) && b.race > 0, r);
+    for (std::size_t c = 1; c < groupSize.size(); ++c)
+        groupSize[c] += groupSize[c - 1];
+    std::vector<int> start(groupSize.begin(), groupSize.end() - 1);
+    std::vector<const CheckedPlanet*> grouped(static_cast<std::size_t>(groupSize.back()));
+    for (std::size_t k = 0; k < map.planets.size(); ++k)
+        if (clusterOf[k] >= 0)
+            grouped[static_cast<std::size_t>(start[static_cast<std::size_t>(clusterOf[k])]++)] =
+                &map.planets[k];
+
+    const double inhabitedSpacing = PairSpacing(true, true, r);
+    const double otherSpacing = PairSpacing(false, true, r);
+    for (std::size_t c = 0; c + 1 < groupSize.size(); ++c) {
+        const auto first = static_cast<std::size_t>(groupSize[c]);
+        const auto last = static_cast<std::size_t>(groupSize[c + 1]);
+        for (std::size_t i = first; i < last; ++i)
+            for (std::size_t j = i + 1; j < last; ++j) {
+                const CheckedPlanet& a = *grouped[i];
+                const CheckedPlanet& b = *grouped[j];
+                const bool inhabited =
+                    IsInhabitedKind(a.kind) && a.race > 0 && IsInhabitedKind(b.kind) && b.race > 0;
+                const double need = inhabited ? inhabitedSpacing : otherSpacing;
                 const double d = Distance(a.x, a.y, b.x, b.y);
                 if (d < need - kSpacingSlack)
                     out.add(Severity::Warning,
@@ -344,6 +363,7 @@ void CheckPlanets(const MapReading& map, Findings& out) {
                                 std::string(texts::Spacing3),
                             {PlanetRef(a.line), PlanetRef(b.line)});
             }
+    }
 }
 
 void CheckDuplicates(const MapReading& map, Findings& out) {

@@ -151,7 +151,11 @@ class PointGrid {
                                                  std::int64_t x1) const {
         auto less = [](const Entry& e, std::uint64_t k) { return e.key < k; };
         const auto first = std::lower_bound(entries_.begin(), entries_.end(), key(x0, cy), less);
-        const auto last = std::lower_bound(first, entries_.end(), key(x1, cy) + 1, less);
+        // A row of a few cells holds a few points: stepping over them beats a second search.
+        const std::uint64_t end = key(x1, cy);
+        auto last = first;
+        while (last != entries_.end() && last->key <= end)
+            ++last;
         return {static_cast<std::size_t>(first - entries_.begin()),
                 static_cast<std::size_t>(last - entries_.begin())};
     }
