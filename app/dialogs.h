@@ -35,6 +35,12 @@ class Dialogs {
     virtual SaveFileAnswer saveFileName(QWidget* parent, const QString& title,
                                         const QString& suggested, const QStringList& filters,
                                         int filter);
+    /// The save-file box with one file type `filter`: the chosen path, or an empty text when
+    /// the user cancelled.
+    QString askSavePath(QWidget* parent, const QString& title, const QString& suggested,
+                        const QString& filter) {
+        return saveFileName(parent, title, suggested, QStringList{filter}, 0).path;
+    }
 };
 
 /// The real boxes (QMessageBox) and QDialog::exec().

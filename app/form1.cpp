@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/accessibility.h"
+#include "app/check_page.h"
 #include "app/cp1251.h"
 #include "app/game_files.h"
 #include "app/icons.h"
@@ -19,6 +20,7 @@
 #include "app/spin_edit.h"
 #include "app/text_file.h"
 #include "app/undo_history.h"
+#include "generator/planet_kinds.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
 
@@ -469,6 +471,12 @@ void TForm1::createControls() {
         l->addWidget(LB_Cl);
     }
     TN1->addTab(pageClusters, QStringLiteral("Кластеры"));
+    checkPage_ = new krt::CheckPage(*this);
+    TN1->addTab(checkPage_, QStringLiteral("Проверка"));
+    connect(TN1, &QTabWidget::currentChanged, this, [this] {
+        if (TN1->currentWidget() == checkPage_ && !busy())
+            checkPage_->refresh(); // the parameters may have changed since the last command
+    });
     TN1->setCurrentIndex(0);
 
     // The status bar: pointer readout and status line on the left, the About button on the right.
@@ -663,7 +671,7 @@ void TForm1::showError(const QString& text) {
 }
 
 void TForm1::showStatus(const QString& text) {
-    LabelStatus->setText(text);
+    checkPage_->setLastResult(text);
 }
 
 void TForm1::processEvents() {
@@ -888,6 +896,8 @@ void TForm1::showRedraw(const krt::Redrawn& redrawn) {
     if (redrawn.clustersChanged)
         clustersEdited();
     mapView_->redrawn(redrawn);
+    // Every command that changes the lists ends in a redraw: the check follows it, once.
+    checkPage_->refresh();
 }
 
 void TForm1::RedrawMap() {
@@ -960,6 +970,11 @@ void TForm1::SpeedButton4Click() {
     refreshMemo();
     RG2->setItemIndex(game_.params.show);
     showRedraw(generated.redrawn);
+    showStatus(QStringLiteral("Сформировано: %1, %2")
+                   .arg(krt::CountedWord(generated.races, QStringLiteral("раса"),
+                                         QStringLiteral("расы"), QStringLiteral("рас")),
+                        krt::CountedWord(game_.planets.count(), QStringLiteral("планета"),
+                                         QStringLiteral("планеты"), QStringLiteral("планет"))));
 }
 
 void TForm1::SpeedButton5Click() {
@@ -968,14 +983,18 @@ void TForm1::SpeedButton5Click() {
     readParameters();
     BusyScope busy(*this);
     const krt::GameReport report = game_.report([this] { processEvents(); });
-    if (!report.assembled)
+    if (!report.assembled) {
+        showStatus(QStringLiteral("Отчёт не сформирован: список планет пуст или рас 0"));
         return;
+    }
     refreshPlanets();
     refreshWork();
     refreshMemo();
     const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
     if (saved.error) {
         showError(*saved.error);
+        checkPage_->refresh();
+        showStatus(QStringLiteral("Отчёт не записан"));
         return;
     }
     // The redraw reads the controls as they are now, as the refresh button would.
@@ -983,6 +1002,10 @@ void TForm1::SpeedButton5Click() {
     const krt::Redrawn redrawn = game_.showReportedPlanets(*surface_);
     RG2->setItemIndex(game_.params.show);
     showRedraw(redrawn);
+    const int errors = checkPage_->counts().errors;
+    showStatus(
+        QStringLiteral("Отчёт записан: ") + saved.path +
+        (errors > 0 ? QStringLiteral("; проверка нашла ошибки: %1").arg(errors) : QString()));
     dialogs_.information(this, QStringLiteral("Ok. -> ") + saved.path);
 }
 
@@ -1016,8 +1039,12 @@ void TForm1::Image1MouseDown(int x, int y) {
         area = QRect(x - 1, y - 1, 3, 3);
         reloadKeepingSelection(LB_Pl, *planetModel_);
     } else {
+        if (game_.params.mode == krt::PlaceSinglePlanet &&
+            !krt::KindForEntry(game_.params.kindEntry))
+            showStatus(QStringLiteral("Планета не поставлена: выберите тип планет"));
         return;
     }
+    checkPage_->refresh();
     Image1->imageChanged(area.adjusted(-1, -1, 1, 1) & Image1->image().rect());
 }
 

@@ -36,6 +36,7 @@ class QTimer;
 class QToolButton;
 
 namespace krt {
+class CheckPage;
 class TAboutBox;
 class LineListModel;
 class MapImage;
@@ -104,8 +105,11 @@ class TForm1 : public QMainWindow {
     krt::Dialogs& dialogs() { return dialogs_; }
     /// The error box: the text followed by a full stop.
     void showError(const QString& text);
-    /// Puts `text` on the status line beside the pointer readout.
+    /// Puts `text` on the status line beside the pointer readout as the last command's result,
+    /// after the counts of the lists and of the map check's errors and warnings.
     void showStatus(const QString& text);
+    /// The page "Проверка" of TN1: the map check and the fairness table.
+    krt::CheckPage& checkPage() { return *checkPage_; }
     /// Processes pending window events once and returns.
     void processEvents();
     bool busy() const { return busyDepth_ > 0; }
@@ -274,6 +278,7 @@ class TForm1 : public QMainWindow {
     krt::Dialogs& dialogs_;
     krt::TAboutBox* aboutBox_ = nullptr;
     krt::UndoHistory* history_ = nullptr;
+    krt::CheckPage* checkPage_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;

@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <algorithm>
 
 namespace krt {
@@ -94,6 +95,10 @@ void SetTabOrder(TForm1& f) {
     // chain, which is after the pages' controls.
     f.TN1->setFocusProxy(nullptr);
     f.TN1->setFocusPolicy(Qt::NoFocus);
+    // When the tabs do not fit the column, the tab bar shows scroll arrows; the arrow keys on
+    // the tab bar reach every page, so the arrows are no Tab stops of their own.
+    for (QToolButton* arrow : f.TN1->tabBar()->findChildren<QToolButton*>())
+        arrow->setFocusPolicy(Qt::NoFocus);
 
     QList<QWidget*> order{f.ScrollBox1, f.Edit1,    f.SE_SizeM,      f.SE_Races, f.SE_SizeC,
                           f.SE_HW,      f.SE_DW,    f.SE_Normal,     f.SE_Super, f.SE_Big,

@@ -1,5 +1,6 @@
 #include "app/map_view_widget.h"
 
+#include "app/check_page.h"
 #include "app/cp1251.h"
 #include "app/form1.h"
 #include "app/map_image.h"
@@ -293,7 +294,7 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
         rebuildIndex();
         if (mode_ != Mode::Manual)
             fit(mode_ == Mode::FitEnlarge);
-        if (!tooLargeText_.isEmpty() && form_.LabelStatus->text() == tooLargeText_)
+        if (!tooLargeText_.isEmpty() && form_.checkPage().lastResult() == tooLargeText_)
             form_.showStatus(QString());
         tooLargeText_.clear();
         updateHighlight(false);

@@ -5,6 +5,7 @@
 #include "app/report_file.h"
 #include "cli/game_folder.h"
 #include "cli/journal_commands.h"
+#include "cli/map_reading.h"
 #include "cli/render.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
@@ -13,17 +14,36 @@
 
 namespace krt::cli {
 
+void PrintLine(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+}
+
+void PrintFailure(Streams io, const QString& text) {
+    PrintLine(io.err, QStringLiteral("wkrt-cli: ") + text);
+}
+
+int PrintUsageError(Streams io, const QString& text) {
+    PrintFailure(io, text);
+    PrintLine(io.err, QStringLiteral("Try 'wkrt-cli --help'."));
+    return ExitUsage;
+}
+
+int FailWith(Streams io, const QString& text) {
+    PrintFailure(io, text);
+    return ExitFailed;
+}
+
 namespace {
 
 const QString JournalSettingsFile = QStringLiteral("wKRT.ini");
 
 void Print(std::FILE* to, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fputc('\n', to);
+    PrintLine(to, text);
 }
 
 void Fail(Streams io, const QString& text) {
-    Print(io.err, QStringLiteral("wkrt-cli: ") + text);
+    PrintFailure(io, text);
 }
 
 /// One run of a game folder from the window's start-up to its close.
@@ -188,11 +208,20 @@ const Subcommand Subcommands[] = {
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
      "      journal line where they part (exit status 1 when they do)",
      Verify},
+    {"check", "FOLDER",
+     "prints the map check's findings, one a line; exit status 1 when one is an error\n"
+     "      (the window's check page; writes nothing)",
+     [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
+    {"balance", "FOLDER [--csv FILE]",
+     "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
+     "      (writes nothing else)",
+     [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
 };
 
 void PrintHelp(std::FILE* to) {
     QString text = QStringLiteral(
         "Usage: wkrt-cli COMMAND FOLDER\n"
+        "       wkrt-cli balance FOLDER [--csv FILE]\n"
         "       wkrt-cli --help\n"
         "\n"
         "Runs one command of wKRT over a game folder, the folder that holds the game's "
@@ -200,7 +229,7 @@ void PrintHelp(std::FILE* to) {
         "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
         "starts\n"
         "and written as it writes them when it closes after the command; each file is replaced\n"
-        "whole, and nothing is written outside the folder.\n"
+        "whole, and nothing is written outside the folder. check and balance only read them.\n"
         "\n"
         "Commands:\n");
     for (const Subcommand& c : Subcommands)
@@ -208,8 +237,8 @@ void PrintHelp(std::FILE* to) {
             QStringLiteral("  %1 %2\n      %3\n")
                 .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
     text += QStringLiteral("\n"
-                           "Exit status: 0 done, 1 failed (the message names the file), 2 a "
-                           "wrong command line.");
+                           "Exit status: 0 done, 1 failed (the message names the file) or, for "
+                           "check, an error\nfound on the map, 2 a wrong command line.");
     Print(to, text);
 }
 
@@ -229,6 +258,10 @@ int RunCommandLine(const QStringList& args, Streams io) {
     if (first.startsWith(QLatin1Char('-')))
         return UsageError(io, QStringLiteral("unknown option: %1").arg(first));
     return UsageError(io, QStringLiteral("unknown command: %1").arg(first));
+}
+
+void PrintUsage(std::FILE* to) {
+    PrintHelp(to);
 }
 
 } // namespace krt::cli

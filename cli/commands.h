@@ -23,4 +23,15 @@ inline constexpr int ExitUsage = 2;
 /// ExitFailed (the message on `err` names the file) or ExitUsage.
 int RunCommandLine(const QStringList& args, Streams io);
 
+/// The text of --help.
+void PrintUsage(std::FILE* to);
+
+/// Shared by the subcommands: one line on `to` in the terminal's encoding; "wkrt-cli: " and
+/// the text on the error stream; the same and a hint at --help, returning ExitUsage; the
+/// failure line, returning ExitFailed.
+void PrintLine(std::FILE* to, const QString& text);
+void PrintFailure(Streams io, const QString& text);
+int PrintUsageError(Streams io, const QString& text);
+int FailWith(Streams io, const QString& text);
+
 } // namespace krt::cli

@@ -16,11 +16,6 @@ int ReplayCommand(const QStringList& args, Streams io);
 /// wkrt-cli verify FOLDER
 int VerifyCommand(const QStringList& args, Streams io);
 
-/// Shared by both: a line of text on a stream, the tool's failure line, and the usage error.
-void PrintLine(std::FILE* to, const QString& text);
-void PrintFailure(Streams io, const QString& text);
-int PrintUsageError(Streams io, const QString& text);
-
 /// A journal file read and played: what replay and verify start from.
 struct PlayedJournal {
     /// The failure to print (the file's path, or the path and the line it cannot read).

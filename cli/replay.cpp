@@ -10,21 +10,6 @@
 
 namespace krt::cli {
 
-void PrintLine(std::FILE* to, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fputc('\n', to);
-}
-
-void PrintFailure(Streams io, const QString& text) {
-    PrintLine(io.err, QStringLiteral("wkrt-cli: ") + text);
-}
-
-int PrintUsageError(Streams io, const QString& text) {
-    PrintFailure(io, text);
-    PrintLine(io.err, QStringLiteral("Try 'wkrt-cli --help'."));
-    return ExitUsage;
-}
-
 QString ReportName(const std::string& name) {
     return FromCp1251(name);
 }

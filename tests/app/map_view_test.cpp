@@ -2,6 +2,7 @@
 // readout through the zoom, the status line on a map too large to draw, the tooltip, the ring of
 // the selected line, the kind marks and the picture export.
 
+#include "app/check_page.h"
 #include "app/form1.h"
 #include "app/map_image.h"
 #include "app/map_marks.h"
@@ -300,12 +301,12 @@ TEST_F(MapView, AMapTooLargeToDrawIsNamedOnTheStatusLine) {
     const QImage before = f->Image1->image().copy();
     setMap(*f, 600, 20, 50, 25);
     f->SpeedButton1Click();
-    EXPECT_EQ(f->LabelStatus->text(),
+    EXPECT_EQ(f->checkPage().lastResult(),
               "Карта 12000 × 12000 пикс. больше предела 8192 — уменьшите масштаб");
     EXPECT_EQ(f->Image1->image(), before) << "the last picture stays";
     f->SE_PixYe->writeValue(2);
     f->SpeedButton1Click();
-    EXPECT_EQ(f->LabelStatus->text(), "") << "said no longer once the map is drawn";
+    EXPECT_EQ(f->checkPage().lastResult(), "") << "said no longer once the map is drawn";
 }
 
 // ---- the pointer's tooltip ------------------------------------------------------------------
@@ -465,7 +466,7 @@ TEST_F(MapView, ThePictureIsTheBitmapOrTheMarkedViewWrittenWhole) {
     const QImage exact(folder + "map.png");
     ASSERT_FALSE(exact.isNull()) << "\".png\" is added to a name without a suffix";
     EXPECT_EQ(exact.convertToFormat(QImage::Format_RGB32), bitmap);
-    EXPECT_EQ(f->LabelStatus->text(), "Картинка сохранена: " + folder + "map.png");
+    EXPECT_EQ(f->checkPage().lastResult(), "Картинка сохранена: " + folder + "map.png");
 
     dialogs.saveAnswer = {folder + "marked.png", 1};
     f->mapView().savePictureAction->trigger();
@@ -499,7 +500,7 @@ TEST_F(MapView, AMapOverTheCapIsSavedAtTheLargestScaleThatFits) {
     dialogs.saveAnswer = {folder + "big.png", 0};
     f->mapView().savePictureAction->trigger();
     EXPECT_EQ(QImage(folder + "big.png").size(), QSize(4100, 4100));
-    EXPECT_EQ(f->LabelStatus->text(),
+    EXPECT_EQ(f->checkPage().lastResult(),
               "Картинка сохранена в масштабе 1: в масштабе 2 карта 8200 × 8200 пикс. больше "
               "предела 8192 — " +
                   folder + "big.png");

@@ -45,9 +45,9 @@ class RecordingDialogs : public Dialogs {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
     }
-    SaveFileAnswer saveFileName(QWidget*, const QString& title, const QString&, const QStringList&,
-                                int) override {
-        boxes.push_back({"save", title});
+    SaveFileAnswer saveFileName(QWidget*, const QString&, const QString& suggested,
+                                const QStringList&, int) override {
+        boxes.push_back({"save", suggested});
         return saveAnswer;
     }
     std::vector<QString> errors() const {

@@ -174,10 +174,12 @@ TEST_F(Window, CarriesEveryControlWithItsNameCaptionAndHint) {
     for (const char* navy : {"Splitter1", "Splitter2"})
         EXPECT_EQ(f->findChild<QWidget*>(navy)->palette().color(QPalette::Window),
                   QColor(0, 0, 128));
-    EXPECT_EQ(f->TN1->count(), 3);
+    // The three pages of the map, then the map check's own.
+    EXPECT_EQ(f->TN1->count(), 4);
     EXPECT_EQ(f->TN1->tabText(0), "Делать");
     EXPECT_EQ(f->TN1->tabText(1), "Планеты");
     EXPECT_EQ(f->TN1->tabText(2), "Кластеры");
+    EXPECT_EQ(f->TN1->tabText(3), "Проверка");
     EXPECT_EQ(f->TN1->currentIndex(), 0);
     EXPECT_EQ(f->Timer1->interval(), 100);
 }

@@ -317,4 +317,71 @@ TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
     EXPECT_TRUE(help.out.contains("  render FOLDER --png FILE [--scale N] [--marks]"));
 }
 
+// ---- the map check and the fairness table ----------------------------------------------------
+
+TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
+    Spit(path("!CL.txt"), "50.00 50.00 1\r\nabc\r\n150.00 150.00 1\r\n");
+    const auto before = Files(folder);
+    CliRun r = RunCli({"check", folder});
+    EXPECT_EQ(r.exit, 1) << "the race clusters have no planets";
+    EXPECT_TRUE(r.out.contains("ошибка: Список планет устарел: кластеров рас 2, а «Расы=» 0"))
+        << r.out.toStdString();
+    // The unusable line is still there: the check reads the files before any redraw.
+    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера 2 не читается и будет очищена "
+                               "при перерисовке: «abc» (кластеры 2)"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    EXPECT_EQ(Files(folder), before);
+
+    ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
+    r = RunCli({"check", folder});
+    EXPECT_EQ(r.exit, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("замечание: Номера планет повторяются (14 номеров)"))
+        << r.out.toStdString();
+}
+
+TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
+    Spit(path("!CL.txt"), "50.00 50.00 1\r\n150.00 150.00 1\r\n");
+    ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
+    const auto before = Files(folder);
+    CliRun r = RunCli({"balance", folder});
+    EXPECT_EQ(r.exit, 0);
+    const QStringList lines = r.out.split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[0].contains("прямые линии в пределах карты")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Race001\tN=0\t50.00\t50.00\t141.42\t"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("мин/макс\t"));
+    EXPECT_EQ(Files(folder), before);
+
+    r = RunCli({"balance", "--csv", folder + "t.csv", folder});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    const std::string csv = Slurp(folder + "t.csv");
+    EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,", 0), 0u);
+    EXPECT_NE(csv.find("\r\nRace002,1,150.00,150.00,141.42,"), std::string::npos);
+
+    const QString nowhere = folder + "no/such/t.csv";
+    r = RunCli({"balance", folder, "--csv", nowhere});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.trimmed(), "wkrt-cli: Cannot create file " + nowhere);
+
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case usage[] = {
+        {{"balance"}, "balance takes one FOLDER"},
+        {{"balance", folder, "--csv"}, "--csv takes one FILE"},
+        {{"balance", folder, folder}, "balance takes one FOLDER"},
+        {{"check", "-x", folder}, "unknown option: -x"},
+        {{"check"}, "check takes one FOLDER"},
+    };
+    for (const Case& c : usage) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        r = RunCli(c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+}
+
 } // namespace

@@ -1,0 +1,410 @@
+#include "app/check_page.h"
+
+#include "app/cp1251.h"
+#include "app/form1.h"
+#include "app/text_file.h"
+#include "check/check_text.h"
+#include "check/texts.h"
+#include "game/check_params.h"
+#include "generator/cluster_generator.h"
+#include "report/report_assembly.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace krt {
+
+namespace {
+
+QString Text(std::string_view cp1251) {
+    return FromCp1251(cp1251);
+}
+
+// Marked cells: a light red behind dark text, readable in light and dark palettes alike.
+const QColor kLowBackground(255, 205, 205);
+const QColor kLowText(0, 0, 0);
+
+} // namespace
+
+QString CountedWord(qint64 n, const QString& one, const QString& few, const QString& many) {
+    const qint64 tens = n % 100, units = n % 10;
+    const QString& word = (tens >= 11 && tens <= 14)   ? many
+                          : units == 1                 ? one
+                          : (units >= 2 && units <= 4) ? few
+                                                       : many;
+    return QString::number(n) + QLatin1Char(' ') + word;
+}
+
+// ---- the findings model ---------------------------------------------------------------------
+
+FindingsModel::FindingsModel(QObject* parent) : QAbstractListModel(parent) {
+    QStyle* style = QApplication::style();
+    icons_[0] = style->standardIcon(QStyle::SP_MessageBoxCritical);
+    icons_[1] = style->standardIcon(QStyle::SP_MessageBoxWarning);
+    icons_[2] = style->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
+void FindingsModel::setFindings(std::vector<Finding> findings) {
+    beginResetModel();
+    findings_ = std::move(findings);
+    endResetModel();
+}
+
+int FindingsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return findings_.empty() ? 1 : static_cast<int>(findings_.size());
+}
+
+QVariant FindingsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (findings_.empty())
+        return role == Qt::DisplayRole ? Text(texts::NoFindings) : QVariant();
+    const Finding& f = findings_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return FromCp1251(FindingLine(f));
+    case Qt::DecorationRole:
+        return icons_[static_cast<int>(f.severity)];
+    case Qt::ToolTipRole: {
+        // The whole text, which a narrow list cuts, and the lines it concerns.
+        const std::string places = FindingPlaces(f);
+        return FromCp1251(FindingLine(f) + (places.empty() ? "" : "\n" + places));
+    }
+    default:
+        return {};
+    }
+}
+
+// ---- the table model ------------------------------------------------------------------------
+
+FairnessModel::FairnessModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void FairnessModel::setTable(FairnessTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
+
+int FairnessModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || table_.rows.empty())
+        return 0;
+    return static_cast<int>(table_.rows.size()) + 1;
+}
+
+int FairnessModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : LeadColumns + FairnessColumnCount;
+}
+
+QVariant FairnessModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const int col = index.column();
+    const int value = col - LeadColumns;
+    const bool summary = row == table_.rows.size();
+    if (role == SummaryRole)
+        return summary;
+    if (summary) {
+        const std::optional<double>& ratio =
+            value >= 0 ? table_.minMaxRatio[value] : std::optional<double>();
+        if (role == Qt::DisplayRole) {
+            if (col == 0)
+                return Text(texts::Summary);
+            return value >= 0 ? (ratio ? QString::number(*ratio, 'f', 2) : QStringLiteral("-"))
+                              : QString();
+        }
+        if (role == Qt::TextAlignmentRole && col > 0)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::FontRole) {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        return {};
+    }
+    const FairnessRow& r = table_.rows[row];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (col) {
+        case 0:
+            return Text(RaceName(r.race));
+        case 1:
+            return QStringLiteral("N=%1").arg(r.clusterLine);
+        case 2:
+            return QString::number(r.x, 'f', 2);
+        case 3:
+            return QString::number(r.y, 'f', 2);
+        default:
+            return Text(FairnessCell(value, r.values[value]));
+        }
+    case SortRole:
+        switch (col) {
+        case 0:
+            return r.race;
+        case 1:
+            return r.clusterLine;
+        case 2:
+            return r.x;
+        case 3:
+            return r.y;
+        default:
+            // Nothing to measure sorts before every value.
+            return r.values[value] ? *r.values[value] : -std::numeric_limits<double>::infinity();
+        }
+    case Qt::TextAlignmentRole:
+        return col == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                        : int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (value >= 0 && r.low[value])
+            return kLowBackground;
+        return {};
+    case Qt::ForegroundRole:
+        if (value >= 0 && r.low[value])
+            return kLowText;
+        return {};
+    case Qt::ToolTipRole:
+        if (value >= 0 && r.low[value])
+            return QStringLiteral("Более чем на 20 % ниже медианы всех рас");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FairnessModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case 0:
+        return Text(texts::ColumnRace);
+    case 1:
+        return Text(texts::ColumnCluster);
+    case 2:
+        return QStringLiteral("X");
+    case 3:
+        return QStringLiteral("Y");
+    default:
+        return Text(FairnessColumnTitle(section - LeadColumns));
+    }
+}
+
+bool FairnessSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // The view asks "less" for ascending and the arguments swapped for descending: the min/max
+    // line answers so that it comes last either way.
+    if (left.data(FairnessModel::SummaryRole).toBool())
+        return sortOrder() == Qt::DescendingOrder;
+    if (right.data(FairnessModel::SummaryRole).toBool())
+        return sortOrder() == Qt::AscendingOrder;
+    return left.data(FairnessModel::SortRole).toDouble() <
+           right.data(FairnessModel::SortRole).toDouble();
+}
+
+// ---- the page -------------------------------------------------------------------------------
+
+CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName(QStringLiteral("PageCheck"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("CheckSplitter"));
+    split->setHandleWidth(3);
+    layout->addWidget(split, 1);
+
+    findingsModel_ = new FindingsModel(this);
+    LB_Check = new QListView(split);
+    LB_Check->setObjectName(QStringLiteral("LB_Check"));
+    LB_Check->setAccessibleName(QStringLiteral("Замечания проверки карты"));
+    LB_Check->setToolTip(
+        QStringLiteral("Двойной щелчок - выбрать строку в списке кластеров или планет"));
+    LB_Check->setModel(findingsModel_);
+    LB_Check->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LB_Check->setUniformItemSizes(true);
+    connect(LB_Check, &QListView::activated, this,
+            [this](const QModelIndex& index) { showFindingLine(index.row()); });
+
+    auto* balance = new QWidget(split);
+    balance->setObjectName(QStringLiteral("BalancePanel"));
+    auto* bl = new QVBoxLayout(balance);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(1);
+    LabelBalance = new QLabel(Text(texts::TableHeader), balance);
+    LabelBalance->setObjectName(QStringLiteral("LabelBalance"));
+    LabelBalance->setAccessibleName(QStringLiteral("Справедливость стартов"));
+    LabelBalance->setWordWrap(true);
+    bl->addWidget(LabelBalance);
+
+    model_ = new FairnessModel(this);
+    sorted_ = new FairnessSortModel(this);
+    sorted_->setSourceModel(model_);
+    TV_Balance = new QTableView(balance);
+    TV_Balance->setObjectName(QStringLiteral("TV_Balance"));
+    TV_Balance->setAccessibleName(QStringLiteral("Таблица справедливости стартов"));
+    TV_Balance->setModel(sorted_);
+    TV_Balance->setSortingEnabled(true);
+    TV_Balance->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
+    TV_Balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TV_Balance->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TV_Balance->verticalHeader()->setVisible(false);
+    TV_Balance->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    TV_Balance->horizontalHeader()->setDefaultSectionSize(56);
+    bl->addWidget(TV_Balance, 1);
+    split->addWidget(LB_Check);
+    split->addWidget(balance);
+    split->setSizes({120, 200});
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    auto button = [this, buttons](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        buttons->addWidget(b);
+        return b;
+    };
+    BtnBalanceCsv = button("BtnBalanceCsv", QStringLiteral("Таблица CSV"),
+                           QStringLiteral("Сохранить таблицу в CSV"));
+    BtnCheckCsv = button("BtnCheckCsv", QStringLiteral("Замечания CSV"),
+                         QStringLiteral("Сохранить замечания в CSV"));
+    BtnCheckText = button("BtnCheckText", QStringLiteral("Текстом"),
+                          QStringLiteral("Записать замечания и таблицу текстом в папку отчёта"));
+    layout->addLayout(buttons);
+    connect(BtnBalanceCsv, &QPushButton::clicked, this, &CheckPage::saveTableCsv);
+    connect(BtnCheckCsv, &QPushButton::clicked, this, &CheckPage::saveFindingsCsv);
+    connect(BtnCheckText, &QPushButton::clicked, this, &CheckPage::writeTextFile);
+}
+
+void CheckPage::refresh() {
+    refreshWith(form_.TN1->currentWidget() == this);
+}
+
+void CheckPage::refreshWith(bool withTable) {
+    const CheckParams params = CheckParamsOf(form_.controlSettings());
+    std::optional<FairnessTable> table;
+    std::vector<Finding> findings;
+    {
+        // The reading points into the lists; it is dropped before anything can change them.
+        const MapReading map = ReadMap(form_.clusters(), form_.planets(), params);
+        findings = CheckMap(map);
+        if (withTable)
+            table = BuildFairnessTable(map);
+        races_ = params.races;
+        clusters_ = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
+        planets_ = static_cast<int>(map.planets.size());
+    }
+    counts_ = CountFindings(findings);
+    checked_ = true;
+    findingsModel_->setFindings(std::move(findings));
+    // The table is worked out only while the page is shown (and for an export): the status line
+    // needs the findings alone, and a command should not pay for a table nobody sees.
+    if (table)
+        model_->setTable(std::move(*table));
+    else
+        model_->setTable({});
+    showStatusLine();
+}
+
+void CheckPage::setLastResult(const QString& text) {
+    lastResult_ = text;
+    showStatusLine();
+}
+
+QString CheckPage::statusText() const {
+    if (!checked_)
+        return lastResult_;
+    QString text = QStringLiteral("Расы: %1, кластеры: %2, планеты: %3, ошибки: %4, "
+                                  "предупреждения: %5")
+                       .arg(races_)
+                       .arg(clusters_)
+                       .arg(planets_)
+                       .arg(counts_.errors)
+                       .arg(counts_.warnings);
+    if (!lastResult_.isEmpty())
+        text += QStringLiteral(" — ") + lastResult_;
+    return text;
+}
+
+void CheckPage::showStatusLine() {
+    form_.LabelStatus->setText(statusText());
+}
+
+void CheckPage::showFindingLine(int row) {
+    const std::vector<Finding>& all = findings();
+    if (row < 0 || static_cast<std::size_t>(row) >= all.size())
+        return;
+    const Finding& f = all[static_cast<std::size_t>(row)];
+    if (f.lines.empty())
+        return;
+    const LineRef& ref = f.lines.front();
+    QListView* list = ref.list == MapList::Clusters ? form_.LB_Cl : form_.LB_Pl;
+    form_.TN1->setCurrentWidget(list->parentWidget());
+    if (ref.list == MapList::Clusters)
+        form_.setClusterIndex(ref.line);
+    else
+        form_.setPlanetIndex(ref.line);
+    list->setFocus();
+}
+
+void CheckPage::saveCsv(const QString& caption, const QString& bareName,
+                        const std::function<std::string()>& csvText) {
+    refreshWith(true);
+    const QString path = form_.dialogs().askSavePath(&form_, caption, form_.filePath(bareName),
+                                                     QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // The core's Windows-1251 text becomes UTF-8 here, at the file's boundary.
+    const QByteArray utf8 = FromCp1251(csvText()).toUtf8();
+    if (auto e = WriteWholeFile(path, std::string(utf8.constData(), utf8.size()))) {
+        form_.showError(*e);
+        return;
+    }
+    form_.showStatus(QStringLiteral("CSV записан: ") + path);
+}
+
+void CheckPage::saveTableCsv() {
+    if (form_.busy())
+        return;
+    saveCsv(QStringLiteral("Сохранить таблицу в CSV"), QStringLiteral("balance.csv"),
+            [this] { return FairnessCsv(model_->table()); });
+}
+
+void CheckPage::saveFindingsCsv() {
+    if (form_.busy())
+        return;
+    saveCsv(QStringLiteral("Сохранить замечания в CSV"), QStringLiteral("check.csv"),
+            [this] { return FindingsCsv(findings()); });
+}
+
+QString CheckPage::textFilePath() const {
+    return form_.filePath(FromCp1251(ReportFileName(form_.gameName())) +
+                          QStringLiteral(".check.txt"));
+}
+
+void CheckPage::writeTextFile() {
+    if (form_.busy())
+        return;
+    refreshWith(true);
+    const QString path = textFilePath();
+    if (auto e = SaveLineFile(path, CheckTextLines(findings(), model_->table()))) {
+        form_.showError(*e);
+        return;
+    }
+    form_.showStatus(QStringLiteral("Проверка записана: ") + path);
+}
+
+} // namespace krt

@@ -1,0 +1,140 @@
+#pragma once
+
+// The window's page "Проверка": the map check's findings and the fairness table of the races,
+// worked out anew from the two lists after every command that changes them, their export as
+// CSV or as a text file, and the status line beside the pointer readout, which shows the lists'
+// counts, the count of errors and warnings, and what the last command did.
+
+#include "check/fairness.h"
+#include "check/map_check.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QTableView;
+class TForm1;
+
+namespace krt {
+
+/// The fairness table for a QTableView: race, cluster, X, Y and every value column, then the
+/// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text.
+class FairnessModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    /// Columns before the value columns: race, cluster, X, Y.
+    static constexpr int LeadColumns = 4;
+    /// The role that holds a cell's value for sorting (a double; the race number for races).
+    static constexpr int SortRole = Qt::UserRole;
+    /// True on the min/max line.
+    static constexpr int SummaryRole = Qt::UserRole + 1;
+
+    explicit FairnessModel(QObject* parent = nullptr);
+    void setTable(FairnessTable table);
+    const FairnessTable& table() const { return table_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    FairnessTable table_;
+};
+
+/// The findings for a QListView, converted only for the rows the view shows: a list of
+/// thousands of findings is replaced in one step, without an item per finding.
+class FindingsModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    explicit FindingsModel(QObject* parent = nullptr);
+    void setFindings(std::vector<Finding> findings);
+    const std::vector<Finding>& findings() const { return findings_; }
+
+    /// One row per finding; one row "Замечаний нет" when there is none.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  private:
+    std::vector<Finding> findings_;
+    QIcon icons_[3];
+};
+
+/// Sorts the races by the sort role and keeps the min/max line last in either order.
+class FairnessSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+class CheckPage : public QWidget {
+    Q_OBJECT
+  public:
+    CheckPage(TForm1& form, QWidget* parent = nullptr);
+
+    /// Checks the window's lists with the controls' values of the moment, shows the findings,
+    /// the table (while the page is the current one of TN1; else it is emptied and made when
+    /// the page is opened) and the counts on the status line.
+    void refresh();
+    /// The last command's result, shown on the status line after the counts; empty for none.
+    void setLastResult(const QString& text);
+    const QString& lastResult() const { return lastResult_; }
+
+    const std::vector<Finding>& findings() const { return findingsModel_->findings(); }
+    FindingCounts counts() const { return counts_; }
+    /// The whole status line as it is shown.
+    QString statusText() const;
+
+    /// "Сохранить таблицу в CSV": asks for a file and writes the table there (UTF-8).
+    void saveTableCsv();
+    /// "Сохранить замечания в CSV": asks for a file and writes the findings there (UTF-8).
+    void saveFindingsCsv();
+    /// "Записать текстом": the findings and the table as text lines in the program's folder,
+    /// the report's file name with ".check.txt".
+    void writeTextFile();
+    /// Selects the first line a finding concerns in its list and shows that list.
+    void showFindingLine(int row);
+    /// The path writeTextFile writes.
+    QString textFilePath() const;
+
+    QListView* LB_Check;
+    QLabel* LabelBalance;
+    QTableView* TV_Balance;
+    QPushButton* BtnBalanceCsv;
+    QPushButton* BtnCheckCsv;
+    QPushButton* BtnCheckText;
+
+  private:
+    void refreshWith(bool withTable);
+    /// Refreshes, asks for the file, then writes what `csvText` gives (Windows-1251) as UTF-8.
+    void saveCsv(const QString& caption, const QString& bareName,
+                 const std::function<std::string()>& csvText);
+    void showStatusLine();
+
+    TForm1& form_;
+    FairnessModel* model_;
+    FairnessSortModel* sorted_;
+    FindingsModel* findingsModel_;
+    FindingCounts counts_;
+    int races_ = 0, clusters_ = 0, planets_ = 0;
+    bool checked_ = false;
+    QString lastResult_;
+};
+
+/// "1 раса", "2 расы", "5 рас": the Russian plural of a count, with the count.
+QString CountedWord(qint64 n, const QString& one, const QString& few, const QString& many);
+
+} // namespace krt

@@ -1,0 +1,64 @@
+#pragma once
+
+// The fairness table: for every race, how far its rivals and the empty clusters are, and what
+// lies around its home world within one, two and three cluster radii. Distances are straight
+// lines within the map (no way round its edges): the game's own distance rule is not known here.
+
+#include "check/map_check.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krt {
+
+/// The planet kinds the table counts, in the generator's order.
+inline constexpr const char* FairnessKinds[] = {"HW", "DW", "S", "B", "N", "R", "T"};
+inline constexpr int FairnessKindCount = 7;
+/// The bands around a home world: within 1, 2 and 3 cluster radii.
+inline constexpr int FairnessBands = 3;
+
+/// The value columns in order: the distance to the nearest rival home world, to the nearest
+/// empty cluster, then for each band the count of each kind, the sums of size and resources,
+/// and the count of planets that belong to other races. All planets that lie in a band count,
+/// the race's own, its rivals' and the uninhabited ones of every cluster.
+enum FairnessColumn : int {
+    ColumnToRival = 0,
+    ColumnToEmpty = 1,
+    ColumnFirstBand = 2,
+};
+/// Columns per band: the kinds, size, resources, rivals' planets.
+inline constexpr int FairnessBandColumns = FairnessKindCount + 3;
+inline constexpr int FairnessColumnCount = ColumnFirstBand + FairnessBands * FairnessBandColumns;
+
+/// The column of kind k (0..6), or of the band's size (k = 7), resources (8) or rivals (9), in
+/// band b (0..2).
+constexpr int BandColumn(int band, int k) {
+    return ColumnFirstBand + band * FairnessBandColumns + k;
+}
+/// Whether a column holds a distance or a sum (shown with two decimals) or a count.
+bool IsRealColumn(int column);
+/// The column's title, Windows-1251.
+std::string FairnessColumnTitle(int column);
+
+struct FairnessRow {
+    std::int32_t race = 0;
+    int clusterLine = 0; // the cluster's number N=
+    double x = 0, y = 0; // the cluster centre, where the home world stands
+    /// Empty where there is nothing to measure (no rival, no empty cluster).
+    std::optional<double> values[FairnessColumnCount];
+    /// More than 20 % below the median of the column over all races.
+    bool low[FairnessColumnCount] = {};
+};
+
+struct FairnessTable {
+    std::vector<FairnessRow> rows;
+    /// Per column: the smallest value divided by the largest; empty when the column has no
+    /// value above 0.
+    std::optional<double> minMaxRatio[FairnessColumnCount];
+};
+
+/// One row per usable race cluster, in race order.
+FairnessTable BuildFairnessTable(const MapReading& map);
+
+} // namespace krt

@@ -1,0 +1,110 @@
+#pragma once
+
+// The map check: what is unfit in the cluster list and the planet list before a report is made
+// from them. It reads the lines by the program's own reading rules, changes nothing and never
+// fails: an unreadable line is a finding like any other.
+
+#include "text/line_list.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krt {
+
+/// The parameters the check and the fairness table read (the window's controls of the moment).
+struct CheckParams {
+    std::int32_t mapSize = 200; // SE_SizeM
+    std::int32_t radius = 25;   // SE_SizeC
+    std::int32_t races = 0;     // SE_Races, the report's player count
+};
+
+/// One cluster line as the check sees it.
+struct CheckedCluster {
+    int line = 0; // 0-based index in the cluster list, also the cluster's number N=
+    double x = 0, y = 0;
+    /// 0 for an empty cluster; otherwise the race number Generate gives this line.
+    std::int32_t race = 0;
+};
+
+/// One readable planet line as the check sees it. The texts point into the planet list's line.
+struct CheckedPlanet {
+    int line = 0; // 0-based index in the planet list
+    std::int32_t number = 0;
+    double x = 0, y = 0;
+    std::string_view name;
+    /// The name's prefix before the first "-" ("HW", "N", ...).
+    std::string_view kind;
+    double size = 0, resources = 0;
+    /// The owner tag's name; empty when the line has no tag.
+    std::string_view owner;
+    /// The race number of an owner "Race001"...; 0 for "Uninhabited" and for any other owner.
+    std::int32_t race = 0;
+    bool uninhabited = false;
+};
+
+/// A line the check could not read, blank-trimmed, for quoting.
+struct UnreadLine {
+    int line = 0; // 0-based
+    std::string text;
+};
+
+/// Both lists read once, for the check and the fairness table. It points into the planet list,
+/// which must stay unchanged while it is used.
+struct MapReading {
+    CheckParams params;
+    /// Usable cluster lines, in list order.
+    std::vector<CheckedCluster> clusters;
+    /// Race clusters in the order Generate numbers them, usable or not: a race cluster whose
+    /// coordinates are unreadable still takes its race number.
+    std::int32_t raceClusters = 0;
+    /// Lines of the cluster list that are not blank but unusable.
+    std::vector<UnreadLine> unusableClusterLines;
+    /// Readable planet lines (those with a name), in list order.
+    std::vector<CheckedPlanet> planets;
+    /// Planet lines without a name (blank lines are not counted).
+    std::vector<UnreadLine> unreadablePlanetLines;
+};
+
+MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params);
+
+enum class Severity { Error, Warning, Note };
+
+/// "ошибка", "предупреждение", "замечание" (Windows-1251).
+std::string_view SeverityName(Severity severity);
+
+/// The list a finding points into.
+enum class MapList { Clusters, Planets };
+
+struct LineRef {
+    MapList list = MapList::Clusters;
+    int line = 0; // 0-based
+    friend bool operator==(const LineRef&, const LineRef&) = default;
+};
+
+struct Finding {
+    Severity severity = Severity::Note;
+    /// A short Russian text, Windows-1251 bytes.
+    std::string text;
+    /// The lines it concerns, the most telling first; may be empty.
+    std::vector<LineRef> lines;
+};
+
+/// The findings in a fixed order: the lists' readability, then staleness, ownership, clusters
+/// (overlaps, edges), planets (outside the map, spacing), then duplicates. An empty map gives
+/// the one error "no race cluster".
+std::vector<Finding> CheckMap(const MapReading& map);
+std::vector<Finding> CheckMap(const LineList& clusters, const LineList& planets,
+                              const CheckParams& params);
+
+struct FindingCounts {
+    int errors = 0, warnings = 0, notes = 0;
+};
+FindingCounts CountFindings(const std::vector<Finding>& findings);
+
+/// Least distance of two generated planets of one cluster, by the generator's rule for the later
+/// of them: InhabitedSpacing between two inhabited planets, UninhabitedSpacing otherwise.
+double PairSpacing(bool firstInhabited, bool secondInhabited, double radius);
+
+} // namespace krt

@@ -1,0 +1,55 @@
+// wkrt-cli balance FOLDER [--csv FILE]: the fairness table of the races over a game folder.
+
+#include "app/cp1251.h"
+#include "app/text_file.h"
+#include "check/check_text.h"
+#include "check/fairness.h"
+#include "cli/map_reading.h"
+#include "game/check_params.h"
+
+namespace krt::cli {
+
+int RunBalance(const QStringList& args, Streams io) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        PrintUsage(io.out);
+        return ExitDone;
+    }
+    QString folder, csv;
+    bool haveFolder = false, haveCsv = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--csv")) {
+            if (haveCsv || i + 1 >= args.size())
+                return PrintUsageError(io, QStringLiteral("--csv takes one FILE"));
+            csv = args[++i];
+            haveCsv = true;
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return PrintUsageError(io, QStringLiteral("unknown option: %1").arg(a));
+        } else if (haveFolder) {
+            return PrintUsageError(io, QStringLiteral("balance takes one FOLDER"));
+        } else {
+            folder = a;
+            haveFolder = true;
+        }
+    }
+    if (!haveFolder)
+        return PrintUsageError(io, QStringLiteral("balance takes one FOLDER"));
+
+    const FolderLists lists = ReadFolderLists(folder);
+    if (lists.failure)
+        return FailWith(io, *lists.failure);
+    const Game& g = lists.game;
+    const FairnessTable table =
+        BuildFairnessTable(ReadMap(g.clusters, g.planets, CheckParamsOf(g.params)));
+    if (haveCsv) {
+        const QByteArray utf8 = FromCp1251(FairnessCsv(table)).toUtf8();
+        if (auto e = WriteWholeFile(csv, std::string(utf8.constData(), utf8.size())))
+            return FailWith(io, *e);
+    }
+    const LineList lines = FairnessTextLines(table);
+    for (const std::string& line : lines.lines())
+        PrintLine(io.out, FromCp1251(line));
+    return ExitDone;
+}
+
+} // namespace krt::cli

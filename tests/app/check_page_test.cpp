@@ -1,0 +1,203 @@
+// The page "Проверка" and the status line in the real window offscreen: they follow Generate
+// and Report, a finding selects its line, the table sorts with its min/max line last, and the
+// exports are written only when asked for.
+
+#include "app/check_page.h"
+#include "app/form1.h"
+#include "app/radio_group.h"
+#include "app/spin_edit.h"
+#include "window_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using krt::test::RecordingDialogs;
+using krt::test::Slurp;
+using krt::test::Spit;
+
+namespace {
+
+class CheckPageWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        krt::test::EnsureApp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        // Three race clusters and an empty one, well inside a map of 200.
+        Spit(folder + "!CL.txt", "40.00 40.00 1\r\n150.00 50.00 1\r\n60.00 150.00 1\r\n"
+                                 "150.00 150.00 0\r\n");
+    }
+    std::unique_ptr<TForm1> started() {
+        auto form = std::make_unique<TForm1>(folder, dialogs);
+        form->Timer1->stop();
+        form->resize(1000, 800);
+        form->Timer1Timer();
+        return form;
+    }
+    std::vector<QString> findingTexts(TForm1& f) {
+        std::vector<QString> out;
+        QAbstractItemModel* m = f.checkPage().LB_Check->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            out.push_back(m->index(i, 0).data().toString());
+        return out;
+    }
+    static bool AnyStartsWith(const std::vector<QString>& texts, const QString& start) {
+        for (const QString& t : texts)
+            if (t.startsWith(start))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    RecordingDialogs dialogs;
+};
+
+TEST_F(CheckPageWindow, TheTabAndTheStatusLineFollowGenerateAndReport) {
+    auto f = started();
+    krt::CheckPage& page = f->checkPage();
+    // Before any Generate: the race clusters have no planets, and the race count is 0.
+    EXPECT_EQ(f->LabelStatus->text(),
+              "Расы: 0, кластеры: 4, планеты: 0, ошибки: 2, предупреждения: 0");
+    EXPECT_TRUE(AnyStartsWith(findingTexts(*f), "ошибка: Список планет устарел"));
+    // The table is made when the page is opened, and then after every command.
+    EXPECT_EQ(page.TV_Balance->model()->rowCount(), 0);
+    f->TN1->setCurrentWidget(&page);
+    EXPECT_EQ(page.TV_Balance->model()->rowCount(), 4) << "three races and the min/max line";
+
+    f->SpeedButton4Click();
+    EXPECT_EQ(page.TV_Balance->model()->index(0, 4).data().toString(), "110.45")
+        << "Race002 is Race001's nearest rival (Race003 is 111.80 away)";
+    EXPECT_EQ(f->LabelStatus->text(), "Расы: 3, кластеры: 4, планеты: 42, ошибки: 0, "
+                                      "предупреждения: 0 — Сформировано: 3 расы, 42 планеты");
+    EXPECT_EQ(page.counts().errors, 0);
+
+    // A race cluster clicked on after Generate: the planet list is stale before the report.
+    f->clusters().add("100.00 100.00 1");
+    f->refreshClusters();
+    f->SpeedButton1Click();
+    EXPECT_EQ(page.counts().errors, 2);
+    EXPECT_TRUE(
+        AnyStartsWith(findingTexts(*f), "ошибка: Кластер N=4 (Race004): у расы нет планет"));
+
+    // The Report keeps its own sequence (the one box at the end) and the status says what the
+    // check found.
+    dialogs.boxes.clear();
+    f->SpeedButton5Click();
+    const QString report = folder + "norvik2.rep";
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Ok. -> " + report);
+    EXPECT_TRUE(f->LabelStatus->text().endsWith(" — Отчёт записан: " + report +
+                                                "; проверка нашла ошибки: 2"))
+        << f->LabelStatus->text().toStdString();
+    // Nothing of the check is written unasked.
+    EXPECT_EQ(QDir(folder).entryList({"*.check.txt", "*.csv"}, QDir::Files), QStringList());
+
+    // Another command's own result keeps the counts in front.
+    f->showStatus("Карта слишком велика");
+    EXPECT_EQ(f->LabelStatus->text(), "Расы: 3, кластеры: 5, планеты: 42, ошибки: 2, "
+                                      "предупреждения: 0 — Карта слишком велика");
+}
+
+TEST_F(CheckPageWindow, AReportWithNothingToReportSaysSoOnTheStatusLine) {
+    auto f = started();
+    f->SpeedButton5Click();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(
+        f->LabelStatus->text().endsWith(" — Отчёт не сформирован: список планет пуст или рас 0"));
+}
+
+TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
+    Spit(folder + "!CL.txt", "40.00 40.00 1\r\n60.00 40.00 0\r\n");
+    auto f = started();
+    krt::CheckPage& page = f->checkPage();
+    auto rowOf = [&](const QString& part) {
+        const std::vector<QString> texts = findingTexts(*f);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].contains(part))
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int overlap = rowOf("перекрываются");
+    ASSERT_GE(overlap, 0);
+    emit page.LB_Check->activated(page.LB_Check->model()->index(overlap, 0));
+    EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
+    EXPECT_EQ(f->clusterIndex(), 0);
+
+    f->SpeedButton4Click();
+    f->planets().add(f->planets().get(2)); // a planet twice
+    f->refreshPlanets();
+    f->SpeedButton1Click();
+    const int twice = rowOf("предупреждение: Имя");
+    ASSERT_GE(twice, 0);
+    page.showFindingLine(twice);
+    EXPECT_EQ(f->TN1->currentWidget(), f->LB_Pl->parentWidget());
+    EXPECT_EQ(f->planetIndex(), 2);
+}
+
+TEST_F(CheckPageWindow, TheTableSortsByValueWithItsMinMaxLineLast) {
+    auto f = started();
+    f->TN1->setCurrentWidget(&f->checkPage());
+    f->SpeedButton4Click();
+    QTableView* table = f->checkPage().TV_Balance;
+    QAbstractItemModel* m = table->model();
+    const int toRival = krt::FairnessModel::LeadColumns + krt::ColumnToRival;
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        table->sortByColumn(toRival, order);
+        ASSERT_EQ(m->rowCount(), 4);
+        EXPECT_EQ(m->index(3, 0).data().toString(), "мин/макс");
+        const double first = m->index(0, toRival).data(krt::FairnessModel::SortRole).toDouble();
+        const double last = m->index(2, toRival).data(krt::FairnessModel::SortRole).toDouble();
+        EXPECT_TRUE(order == Qt::AscendingOrder ? first <= last : first >= last);
+    }
+    EXPECT_EQ(m->headerData(toRival, Qt::Horizontal).toString(), "До чужой HW, св.г. по прямой");
+}
+
+TEST_F(CheckPageWindow, ExportsGoWhereTheUserSaysAndFailuresGetTheCreateBox) {
+    auto f = started();
+    f->SpeedButton4Click();
+    krt::CheckPage& page = f->checkPage();
+
+    // Cancelled: nothing written.
+    dialogs.saveAnswer = {};
+    page.BtnBalanceCsv->click();
+    EXPECT_EQ(QDir(folder).entryList({"*.csv"}, QDir::Files), QStringList());
+
+    dialogs.saveAnswer.path = folder + "balance.csv";
+    page.BtnBalanceCsv->click();
+    EXPECT_EQ(dialogs.boxes.back().kind, "save");
+    EXPECT_EQ(dialogs.boxes.back().text, folder + "balance.csv") << "suggested in the folder";
+    const std::string csv = Slurp(folder + "balance.csv");
+    EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,\"До чужой HW, св.г. по прямой\",", 0), 0u)
+        << "UTF-8 with a header row";
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << "header, 3 races, min/max";
+
+    dialogs.saveAnswer.path = folder + "check.csv";
+    page.BtnCheckCsv->click();
+    EXPECT_EQ(Slurp(folder + "check.csv").rfind("Вид,Текст,Строки\r\n", 0), 0u);
+
+    dialogs.saveAnswer.path = folder + "no/such/folder/x.csv";
+    page.BtnCheckCsv->click();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], "Cannot create file " + dialogs.saveAnswer.path + ".");
+
+    page.BtnCheckText->click();
+    const QString text = folder + "norvik2.check.txt";
+    EXPECT_EQ(page.textFilePath(), text);
+    const std::string bytes = Slurp(text);
+    // Windows-1251, CR LF: "Проверка карты" first, "Замечаний нет" on a clean map.
+    EXPECT_EQ(bytes.substr(0, 16), "\xCF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xEA\xE0\xF0\xF2\xFB\r\n");
+    EXPECT_TRUE(f->LabelStatus->text().endsWith(" — Проверка записана: " + text));
+}
+
+} // namespace

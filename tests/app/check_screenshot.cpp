@@ -1,0 +1,61 @@
+// Writes the picture of the page "Проверка" (check_tab.png) into the folder given as the only
+// argument: the real window offscreen, with a few race clusters (two of them overlapping, one
+// over the map's edge) and an empty one, generated, the parameter column widened to show the
+// table.
+//   QT_QPA_PLATFORM=offscreen build/test/tests/app/check_screenshot docs
+
+#include "app/check_page.h"
+#include "app/form1.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+
+    QTemporaryDir dir;
+    QFile list(dir.path() + QStringLiteral("/!CL.txt"));
+    if (!list.open(QIODevice::WriteOnly))
+        return 1;
+    list.write("40.00 40.00 1\r\n150.00 60.00 1\r\n90.00 150.00 1\r\n110.00 170.00 1\r\n"
+               "190.00 120.00 1\r\n160.00 160.00 0\r\n");
+    list.close();
+
+    krt::test::RecordingDialogs dialogs; // Generate asks first; the answer is OK
+    TForm1 form(dir.path() + QLatin1Char('/'), dialogs);
+    form.Timer1->stop();
+    form.resize(1280, 720);
+    form.show();
+    form.Timer1Timer();
+    form.SpeedButton4Click();
+    form.RowSplitter->setSizes({1, 500, 780});
+    form.TN1->setCurrentWidget(&form.checkPage());
+    // Columns fitted to their contents, the long titles cut (their tooltips hold them whole), so
+    // that the first band's columns show beside the distances.
+    QTableView* table = form.checkPage().TV_Balance;
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        table->setColumnWidth(c, std::min(table->columnWidth(c), 84));
+    QApplication::processEvents();
+
+    const QString path = folder + QStringLiteral("/check_tab.png");
+    if (!form.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return 0;
+}
