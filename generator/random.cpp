@@ -44,6 +44,19 @@ double powerOfTwo(int exponent) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
+// n / d rounded down for 0 <= n < 2^54 and 0 < d < 2^53, `dd` being d as a double: the
+// double quotient lies within a few units of the true one, and the remainder corrects it.
+// One floating division is much cheaper than a 64-bit integer one.
+std::int64_t quotient(std::int64_t n, std::int64_t d, double dd) {
+    auto k = static_cast<std::int64_t>(static_cast<double>(n) / dd);
+    std::int64_t r = n - k * d;
+    for (; r < 0; r += d)
+        --k;
+    for (; r >= d; r -= d)
+        ++k;
+    return k;
+}
+
 // TorusWrap without walking the steps, for the common case where every step is exact: when v
 // and the period are whole multiples of the spacing u of the doubles at M = max(|v|, period),
 // every value v -/+ j * period on the way is a multiple of u no larger than M, so each step
@@ -68,11 +81,11 @@ std::optional<double> jumpSteps(double period, double v, int limit) {
         return std::nullopt;
     if (V > Q) {
         // The first k with V - k * Q <= Q.
-        std::int64_t k = std::min<std::int64_t>((V - 1) / Q, limit);
+        std::int64_t k = std::min<std::int64_t>(quotient(V - 1, Q, pu), limit);
         return static_cast<double>(V - k * Q) * unit;
     }
     // V < 0: the first k with V + k * Q >= 0.
-    std::int64_t k = std::min<std::int64_t>((Q - 1 - V) / Q, limit);
+    std::int64_t k = std::min<std::int64_t>(quotient(Q - 1 - V, Q, pu), limit);
     return static_cast<double>(V + k * Q) * unit;
 }
 
