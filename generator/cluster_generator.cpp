@@ -32,6 +32,9 @@ Spot placeInRing(RandomState& random, double cx, double cy, double minD, double 
     return spot;
 }
 
+// Bytes of room every planet line is given beyond its length.
+constexpr std::size_t kNumberRoom = 8;
+
 // Builds the lines of one cluster at the end of `lines`, keeping `placed` in step with them.
 // Each planet's draws come in the order spot, values, name. A line is written field by field
 // into one buffer, and its position is taken from the rounded values it was written from.
@@ -114,7 +117,11 @@ class ClusterWriter {
             placed_.add(number_, px, py);
         else
             placed_.add(line_);
-        lines_.emplace_back(line_);
+        // Room for the longer numbers the Report command writes into the line in place
+        // (shuffled ones up to nine digits, then the final ones), so that it need not move.
+        std::string& added = lines_.emplace_back();
+        added.reserve(line_.size() + kNumberRoom);
+        added = line_;
         // The number wraps like the 32-bit value it is written as, instead of overflowing.
         number_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_) + 1u);
     }
