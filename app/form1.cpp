@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -128,6 +127,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     clusterModel_ = new LineListModel(game_.clusters, this);
     planetModel_ = new LineListModel(game_.planets, this);
     workModel_ = new LineListModel(game_.work, this);
+    memoModel_ = new LineListModel(game_.memo, this);
 
     createControls();
     surface_ = std::make_unique<krt::QImageSurface>(Image1->image());
@@ -225,11 +225,10 @@ void TForm1::createControls() {
     ListBox2 = MakeList("ListBox2", workModel_, Panel4);
     ListBox2->setFixedHeight(64);
     bottom->addWidget(ListBox2);
-    Memo1 = new QPlainTextEdit(Panel4);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    // A view of the memo's lines like the list boxes: only the rows in sight are converted and
+    // laid out, so a report of any length shows at once.
+    Memo1 = MakeList("Memo1", memoModel_, Panel4);
     Memo1->setFixedHeight(80);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bottom->addWidget(Memo1);
@@ -589,14 +588,7 @@ void TForm1::clustersEdited() {
 }
 
 void TForm1::refreshMemo() {
-    const LineList& memo = game_.memo;
-    std::string text;
-    for (int i = 0; i < memo.count(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += memo.get(i);
-    }
-    Memo1->setPlainText(krt::FromCp1251(text));
+    memoModel_->reload();
 }
 
 int TForm1::clusterIndex() const {

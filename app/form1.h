@@ -28,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
@@ -142,7 +141,7 @@ class TForm1 : public QMainWindow {
     QScrollArea* ScrollBox1;
     krt::MapImage* Image1;
     QListView* ListBox2;
-    QPlainTextEdit* Memo1;
+    QListView* Memo1; // the memo's lines, shown as a list
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;
@@ -269,6 +268,7 @@ class TForm1 : public QMainWindow {
     krt::LineListModel* clusterModel_;
     krt::LineListModel* planetModel_;
     krt::LineListModel* workModel_;
+    krt::LineListModel* memoModel_;
     /// Paints on Image1's bitmap: DrawMap and the placing of clusters and planets.
     std::unique_ptr<krt::QImageSurface> surface_;
 

@@ -19,7 +19,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -426,7 +425,8 @@ TEST_F(MapWindow, GenerateGivesTheWorkedExampleAndShowsEverything) {
     EXPECT_EQ(f->RG2->itemIndex(), 3);
     EXPECT_EQ(f->LB_Pl->model()->rowCount(), 14);
     EXPECT_EQ(shown(f->LB_Pl, 13), QString::fromStdString(expected.get(13)));
-    EXPECT_EQ(f->Memo1->toPlainText().split('\n').size(), 14);
+    EXPECT_EQ(f->Memo1->model()->rowCount(), 14);
+    EXPECT_EQ(shown(f->Memo1, 13), QString::fromStdString(expected.get(13)));
     // Redrawn with everything: the HW at the centre (200, 200) and the race circle.
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(200, 200), kLime));
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(250, 200), kYellow));
@@ -482,7 +482,8 @@ TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
     EXPECT_FALSE(AnyPixel(f->Image1->image(), kYellow)) << "the planets view";
     EXPECT_EQ(FileLines(report), f->memo().lines());
     EXPECT_EQ(f->memo().get(4), "Size: 200 Planets: 14 Players: 1");
-    EXPECT_EQ(f->Memo1->toPlainText().split('\n').size(), f->memo().count());
+    EXPECT_EQ(f->Memo1->model()->rowCount(), f->memo().count());
+    EXPECT_EQ(shown(f->Memo1, 4), QStringLiteral("Size: 200 Planets: 14 Players: 1"));
     // The planet list renumbered 1 to 14 and shown so; the work list holds the uninhabited.
     for (int k = 0; k < 14; ++k)
         EXPECT_EQ(f->planets().get(k).rfind(std::to_string(k + 1) + " ", 0), 0u);
