@@ -69,10 +69,9 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
 // whether it has a name (a fourth field); reading these alone spares the full parse's eleven
 // number reads for every planet of the map.
 bool ReadPlanetDot(std::string_view line, double& x, double& y) {
-    const std::string t = TrimBlanks(line);
-    if (FieldText(TabSpaceDelimiters, t, 4).text.empty())
+    PlanetPosition p;
+    if (!ReadNamedPlanetPosition(line, p))
         return false;
-    const PlanetPosition p = ParsePlanetPosition(t);
     x = p.x;
     y = p.y;
     return true;
