@@ -128,6 +128,12 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     planetModel_ = new LineListModel(game_.planets, this);
     workModel_ = new LineListModel(game_.work, this);
     memoModel_ = new LineListModel(game_.memo, this);
+    // A redraw of a large map lets the window answer between its steps, but only inside a
+    // command that holds the lock, so that no other command runs on the half-drawn map.
+    game_.setDrawEvents([this] {
+        if (busy())
+            pacer_();
+    });
 
     createControls();
     surface_ = std::make_unique<krt::QImageSurface>(Image1->image());
@@ -671,7 +677,8 @@ void TForm1::processEvents() {
 }
 
 TForm1::BusyScope::BusyScope(TForm1& form) : form_(form) {
-    ++form_.busyDepth_;
+    if (form_.busyDepth_++ == 0)
+        form_.pacer_.restart();
 }
 
 TForm1::BusyScope::~BusyScope() {
@@ -896,6 +903,7 @@ void TForm1::RedrawMap() {
 void TForm1::SpeedButton1Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     RedrawMap();
 }
 
@@ -950,7 +958,7 @@ void TForm1::SpeedButton4Click() {
             refreshMemo();
             sinceShown.restart();
         }
-        processEvents();
+        pacer_();
     });
     SE_Races->writeValue(generated.races);
     refreshPlanets();
@@ -964,13 +972,15 @@ void TForm1::SpeedButton5Click() {
         return;
     readParameters();
     BusyScope busy(*this);
-    const krt::GameReport report = game_.report([this] { processEvents(); });
+    const krt::GameReport report = game_.report([this] { pacer_(); });
     if (!report.assembled)
         return;
     refreshPlanets();
     refreshWork();
     refreshMemo();
+    pacer_();
     const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
+    pacer_();
     if (saved.error) {
         showError(*saved.error);
         return;
@@ -1025,6 +1035,7 @@ void TForm1::Image1MouseMove(int x, int y) {
 void TForm1::RG1Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.coupleMode(*surface_);
     if (!redrawn)
@@ -1043,6 +1054,7 @@ void TForm1::N1Click() {
 void TForm1::N3Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.deleteCluster(*surface_, clusterIndex());
     if (!redrawn)
@@ -1054,6 +1066,7 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.toggleStatus(*surface_, clusterIndex());
     if (!redrawn)
@@ -1065,6 +1078,7 @@ void TForm1::N4Click() {
 void TForm1::N5Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.deletePlanet(*surface_, planetIndex());
     if (!redrawn)

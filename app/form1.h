@@ -13,6 +13,7 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "app/event_pacer.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
@@ -278,6 +279,8 @@ class TForm1 : public QMainWindow {
     bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
+    /// The event rounds of the long commands and of the redraws they hold the lock for.
+    krt::EventPacer pacer_;
     /// Failed closes in a row; a Save command that writes every file ends the row.
     int failedCloses_ = 0;
 };

@@ -118,6 +118,11 @@ class Game {
     using CommandHook = std::function<void(const CommandRecord&)>;
     void setCommandHook(CommandHook hook) { hook_ = std::move(hook); }
 
+    /// Runs while any command redraws a large map, after every DrawStep clusters and planets,
+    /// so that the caller's window can keep answering; the caller must not change the game
+    /// from it. An empty function removes it.
+    void setDrawEvents(std::function<void()> events) { drawEvents_ = std::move(events); }
+
     /// The start-up: empties the cluster list and fills it from its file, then the planet list
     /// likewise (a missing file gives an empty list), then takes the stored settings with the
     /// scale brought into its range. Stops at the first list file that is Unreadable, leaving
@@ -179,6 +184,7 @@ class Game {
     Redrawn draw(DrawSurface& surface);
 
     CommandHook hook_;
+    std::function<void()> drawEvents_;
 };
 
 } // namespace krt

@@ -6,13 +6,27 @@ namespace krt {
 
 ClusterReading ReadClusterLine(std::string_view line) {
     ClusterReading r;
-    std::string t = TrimBlanks(line);
-    if (t.empty())
+    // The first three fields with the space alone as separator (a tab belongs to its field), in
+    // one scan; a missing field reads as an empty text.
+    std::string_view fields[3];
+    int n = 0;
+    std::size_t i = 0, e = line.size();
+    while (i < e && n < 3) {
+        while (i < e && line[i] == ' ')
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t s = i;
+        while (i < e && line[i] != ' ')
+            ++i;
+        fields[n++] = line.substr(s, i - s);
+    }
+    if (n == 0)
         return r;
     r.blank = false;
-    r.x = TextToReal(FieldText(SpaceDelimiters, t, 1).text, UnreadableCoordinate);
-    r.y = TextToReal(FieldText(SpaceDelimiters, t, 2).text, UnreadableCoordinate);
-    r.status = TextToInt(FieldText(SpaceDelimiters, t, 3).text, 0);
+    r.x = TextToReal(fields[0], UnreadableCoordinate);
+    r.y = TextToReal(fields[1], UnreadableCoordinate);
+    r.status = TextToInt(fields[2], 0);
     r.usable = r.x != UnreadableCoordinate && r.y != UnreadableCoordinate;
     return r;
 }

@@ -16,6 +16,9 @@ namespace krt {
 
 namespace {
 
+// Planet lines renumbered between two runs of the events in a long list.
+constexpr std::int32_t kLinesPerEvent = 16384;
+
 // The cut at a tag removes at most this many characters from the tag's first one on.
 constexpr std::size_t kTagCut = 255;
 
@@ -265,7 +268,10 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
         std::string joined, row;
         std::int32_t number = 0;
         for (std::string& line : planets.lines()) {
-            NumberInPlace(line, ++number);
+            // A long list lets the window paint meanwhile; it only reads the lines.
+            if (++number % kLinesPerEvent == 0)
+                pending();
+            NumberInPlace(line, number);
             const std::string_view t = TrimmedView(line);
             ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
                 const std::string_view cut = CutAtTag(t, tagStart, joined);
