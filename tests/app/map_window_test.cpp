@@ -463,6 +463,36 @@ TEST_F(MapWindow, WhileGenerateRunsTheOtherCommandsMenusAndClicksAreLockedOut) {
     EXPECT_FALSE(f->busy());
 }
 
+TEST_F(MapWindow, ARedrawOfALargeMapAnswersEventsKeepsTheLockAndClosesAfterwards) {
+    auto f = started();
+    setMap(*f, 200, 2, 0, 25);
+    // Enough planets for the redraw to let events in on its way; the last one far from the rest.
+    LineList planets;
+    for (int k = 0; k < 3000; ++k)
+        planets.add(std::to_string(k + 1) + " 10.00 10.00 N-1000-10 1.00 0.00 0.00 1.00 Drive " +
+                    "0.00 0.00 0.00 0.00 <\\Uninhabited\\>");
+    planets.add("3001 150.00 150.00 N-1000-10 1.00 0.00 0.00 1.00 Drive 0.00 0.00 0.00 0.00");
+    f->planets() = planets;
+    f->refreshPlanets();
+    f->RG2->setItemIndex(2);
+    int gaps = 0;
+    QTimer::singleShot(0, f.get(), [&] {
+        ++gaps;
+        EXPECT_TRUE(f->busy());
+        f->SpeedButton2->click(); // New map: refused while the map draws
+        f->close();
+    });
+    f->SpeedButton1->click();
+    EXPECT_EQ(gaps, 1) << "the redraw let the events in";
+    EXPECT_EQ(f->planets(), planets);
+    EXPECT_TRUE(dialogs.boxes.empty()) << "New map asked nothing";
+    EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(300, 300), kLime)) << "drawn to the end";
+    EXPECT_TRUE(f->isVisible()) << "the close waits for the redraw's end";
+    QTest::qWait(50);
+    EXPECT_FALSE(f->isVisible()) << "and is honoured then";
+    EXPECT_EQ(FileLines(path("!PL.txt")), planets.lines());
+}
+
 // ---- Report ---------------------------------------------------------------------------
 
 TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
