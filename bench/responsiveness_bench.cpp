@@ -2,7 +2,8 @@
 // precise 1 ms timer stands for the user's input, and "longest_gap_ms" is the longest time
 // between two of its ticks (the command's start and end count as ticks), so that a command
 // that stops handling events shows as a number. Generate of 10000 race clusters and Report of
-// their 140000 planets, as the window runs them; the time shown is the command's.
+// their 140000 planets, and the same at ten times the size, as the window runs them; the time
+// shown is the command's.
 //
 //   QT_QPA_PLATFORM=offscreen build/rel/bench/responsiveness_bench
 //       --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -76,7 +77,7 @@ void BM_GenerateGaps(benchmark::State& state) {
     w.form->refreshClusters();
     Watch(state, w, [&] { w.form->SpeedButton4Click(); });
 }
-BENCHMARK(BM_GenerateGaps)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GenerateGaps)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReportGaps(benchmark::State& state) {
     Window w;
@@ -88,7 +89,7 @@ void BM_ReportGaps(benchmark::State& state) {
     w.form->refreshPlanets();
     Watch(state, w, [&] { w.form->SpeedButton5Click(); });
 }
-BENCHMARK(BM_ReportGaps)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportGaps)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
