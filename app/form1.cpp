@@ -38,7 +38,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -135,6 +134,13 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     clusterModel_ = new LineListModel(game_.clusters, this);
     planetModel_ = new LineListModel(game_.planets, this);
     workModel_ = new LineListModel(game_.work, this);
+    memoModel_ = new LineListModel(game_.memo, this);
+    // A redraw of a large map lets the window answer between its steps, but only inside a
+    // command that holds the lock, so that no other command runs on the half-drawn map.
+    game_.setDrawEvents([this] {
+        if (busy())
+            pacer_();
+    });
 
     createControls();
     surface_ = std::make_unique<krt::QImageSurface>(Image1->image());
@@ -236,11 +242,10 @@ void TForm1::createControls() {
     ListBox2 = MakeList("ListBox2", workModel_, Panel4);
     ListBox2->setFixedHeight(64);
     bottom->addWidget(ListBox2);
-    Memo1 = new QPlainTextEdit(Panel4);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    // A view of the memo's lines like the list boxes: only the rows in sight are converted and
+    // laid out, so a report of any length shows at once.
+    Memo1 = MakeList("Memo1", memoModel_, Panel4);
     Memo1->setFixedHeight(80);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bottom->addWidget(Memo1);
@@ -589,14 +594,7 @@ void TForm1::clustersEdited() {
 }
 
 void TForm1::refreshMemo() {
-    const LineList& memo = game_.memo;
-    std::string text;
-    for (int i = 0; i < memo.count(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += memo.get(i);
-    }
-    Memo1->setPlainText(krt::FromCp1251(text));
+    memoModel_->reload();
 }
 
 int TForm1::clusterIndex() const {
@@ -679,7 +677,8 @@ void TForm1::processEvents() {
 }
 
 TForm1::BusyScope::BusyScope(TForm1& form) : form_(form) {
-    ++form_.busyDepth_;
+    if (form_.busyDepth_++ == 0)
+        form_.pacer_.restart();
 }
 
 TForm1::BusyScope::~BusyScope() {
@@ -908,6 +907,7 @@ void TForm1::RedrawMap() {
 void TForm1::SpeedButton1Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     RedrawMap();
 }
 
@@ -963,7 +963,7 @@ void TForm1::SpeedButton4Click() {
             refreshMemo();
             sinceShown.restart();
         }
-        processEvents();
+        pacer_();
     });
     SE_Races->writeValue(generated.races);
     refreshPlanets();
@@ -982,7 +982,7 @@ void TForm1::SpeedButton5Click() {
         return;
     readParameters();
     BusyScope busy(*this);
-    const krt::GameReport report = game_.report([this] { processEvents(); });
+    const krt::GameReport report = game_.report([this] { pacer_(); });
     if (!report.assembled) {
         showStatus(QStringLiteral("Отчёт не сформирован: список планет пуст или рас 0"));
         return;
@@ -990,7 +990,9 @@ void TForm1::SpeedButton5Click() {
     refreshPlanets();
     refreshWork();
     refreshMemo();
+    pacer_();
     const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
+    pacer_();
     if (saved.error) {
         showError(*saved.error);
         checkPage_->refresh();
@@ -1055,6 +1057,7 @@ void TForm1::Image1MouseMove(int x, int y) {
 void TForm1::RG1Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.coupleMode(*surface_);
     if (!redrawn)
@@ -1074,6 +1077,7 @@ void TForm1::N1Click() {
 void TForm1::N3Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.deleteCluster(*surface_, clusterIndex());
     if (!redrawn)
@@ -1085,6 +1089,7 @@ void TForm1::N3Click() {
 void TForm1::N4Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.toggleStatus(*surface_, clusterIndex());
     if (!redrawn)
@@ -1096,6 +1101,7 @@ void TForm1::N4Click() {
 void TForm1::N5Click() {
     if (busy())
         return;
+    BusyScope busy(*this);
     readParameters();
     const std::optional<krt::Redrawn> redrawn = game_.deletePlanet(*surface_, planetIndex());
     if (!redrawn)

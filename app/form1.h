@@ -13,6 +13,7 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "app/event_pacer.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
@@ -28,7 +29,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
@@ -155,7 +155,7 @@ class TForm1 : public QMainWindow {
     QScrollArea* ScrollBox1;
     krt::MapImage* Image1;
     QListView* ListBox2;
-    QPlainTextEdit* Memo1;
+    QListView* Memo1; // the memo's lines, shown as a list
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;
@@ -284,6 +284,7 @@ class TForm1 : public QMainWindow {
     krt::LineListModel* clusterModel_;
     krt::LineListModel* planetModel_;
     krt::LineListModel* workModel_;
+    krt::LineListModel* memoModel_;
     /// Paints on Image1's bitmap: DrawMap and the placing of clusters and planets.
     std::unique_ptr<krt::QImageSurface> surface_;
     krt::MapViewControls* mapView_ = nullptr;
@@ -294,6 +295,8 @@ class TForm1 : public QMainWindow {
     bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
+    /// The event rounds of the long commands and of the redraws they hold the lock for.
+    krt::EventPacer pacer_;
     /// Failed closes in a row; a Save command that writes every file ends the row.
     int failedCloses_ = 0;
 };

@@ -224,6 +224,12 @@ void checkFixedText(double value, int decimals) {
     KRT_CHECK(text == expectedFixed(value, decimals));
     const double back = TextToReal(text, std::numeric_limits<double>::quiet_NaN());
     KRT_CHECK(std::isfinite(back));
+    std::string appended = "x";
+    AppendFixedText(appended, value, decimals);
+    KRT_CHECK(appended == "x" + text);
+    double hundredths = 0;
+    if (decimals == 2 && FixedTwoDecimalsValue(value, hundredths))
+        KRT_CHECK(hundredths == back && std::signbit(hundredths) == std::signbit(back));
     if (std::fabs(value) <= 1e12) {
         const double ulp =
             std::nextafter(std::fabs(value), std::numeric_limits<double>::infinity()) -

@@ -62,6 +62,9 @@ void checkPlanetLine(std::string_view line) {
 
     PlanetPosition pos = ParsePlanetPosition(line);
     KRT_CHECK(pos.number == v.number && pos.x == v.x && pos.y == v.y);
+    PlanetPosition named;
+    KRT_CHECK(ReadNamedPlanetPosition(line, named) == p.valid);
+    KRT_CHECK(named.number == v.number && named.x == v.x && named.y == v.y);
 }
 
 // A finite real from eight input bytes, or `otherwise` when the bits are NaN or infinite.

@@ -40,7 +40,7 @@ ListBytes Game::save() const {
 Redrawn Game::draw(DrawSurface& surface) {
     const MapViewInputs in{params.gameSize, params.pixPerYe, params.gridSize, params.clasterSize,
                            params.show};
-    const DrawMapResult r = DrawMap(surface, in, clusters, planets);
+    const DrawMapResult r = DrawMap(surface, in, clusters, planets, drawEvents_);
     params.pixPerYe = r.scale;
     return {r.drawn, r.clustersChanged};
 }

@@ -122,6 +122,11 @@ class Game {
     using CommandEndHook = std::function<void(Command)>;
     void setCommandEndHook(CommandEndHook hook) { endHook_ = std::move(hook); }
 
+    /// Runs while any command redraws a large map, after every DrawStep clusters and planets,
+    /// so that the caller's window can keep answering; the caller must not change the game
+    /// from it. An empty function removes it.
+    void setDrawEvents(std::function<void()> events) { drawEvents_ = std::move(events); }
+
     /// The start-up: empties the cluster list and fills it from its file, then the planet list
     /// likewise (a missing file gives an empty list), then takes the stored settings with the
     /// scale brought into its range. Stops at the first list file that is Unreadable, leaving
@@ -199,6 +204,7 @@ class Game {
 
     CommandHook hook_;
     CommandEndHook endHook_;
+    std::function<void()> drawEvents_;
 };
 
 } // namespace krt

@@ -5,6 +5,8 @@
 #include "map/records.h"
 #include "text/fields.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace krt {
@@ -30,18 +32,24 @@ Spot placeInRing(RandomState& random, double cx, double cy, double minD, double 
     return spot;
 }
 
-// Builds the lines of one cluster into `list`, keeping `placed` in step with it. Each planet's
-// draws come in the order spot, values, name.
+// Bytes of room every planet line is given beyond its length.
+constexpr std::size_t kNumberRoom = 8;
+
+// Builds the lines of one cluster at the end of `lines`, keeping `placed` in step with them.
+// Each planet's draws come in the order spot, values, name. A line is written field by field
+// into one buffer, and its position is taken from the rounded values it was written from.
 class ClusterWriter {
   public:
     ClusterWriter(RandomState& random, std::string_view raceName, std::int32_t startNumber,
-                  double cx, double cy, double radius, LineList& list,
-                  const PlacementObserver* observer)
-        : random_(random), raceTag_(OwnerTag(raceName)), uninhabitedTag_(OwnerTag("Uninhabited")),
-          number_(startNumber), cx_(cx), cy_(cy), radius_(radius),
-          inhabitedSpacing_(InhabitedSpacing(radius)),
-          uninhabitedSpacing_(UninhabitedSpacing(radius)), list_(list), placed_(radius),
-          observer_(observer) {}
+                  double cx, double cy, double radius, std::vector<std::string>& lines,
+                  PlanetPositions& placed, const PlacementObserver* observer)
+        : random_(random), raceTag_(OwnerTag(raceName)), number_(startNumber), cx_(cx), cy_(cy),
+          radius_(radius), inhabitedSpacing_(InhabitedSpacing(radius)),
+          uninhabitedSpacing_(UninhabitedSpacing(radius)), lines_(lines), placed_(placed),
+          observer_(observer) {
+        placed_.clear();
+        line_.reserve(128);
+    }
 
     void inhabitedAtCentre(PlanetKind kind) { writeInhabited(kind, cx_, cy_); }
 
@@ -53,13 +61,15 @@ class ClusterWriter {
     void uninhabitedInRing(PlanetKind kind) {
         Spot s = place(kind, uninhabitedSpacing_);
         KindValues v = DrawKindValues(random_, kind);
-        PlanetValues p;
-        p.size = v.size;
-        p.resources = v.resources;
-        write(kind, s.x, s.y, p, uninhabitedTag_);
+        write(kind, s.x, s.y, v.size, 0, 0, v.resources, 0, UninhabitedTag());
     }
 
   private:
+    static const std::string& UninhabitedTag() {
+        static const std::string tag = OwnerTag("Uninhabited");
+        return tag;
+    }
+
     Spot place(PlanetKind kind, double threshold) {
         Ring ring = KindRing(kind, radius_);
         Spot s = PlaceInRing(random_, placed_, cx_, cy_, ring.minD, ring.maxD, threshold);
@@ -70,39 +80,100 @@ class ClusterWriter {
 
     void writeInhabited(PlanetKind kind, double x, double y) {
         InhabitedValues profile = InhabitedProfile(kind);
-        PlanetValues p;
-        p.size = profile.size;
-        p.population = profile.population;
-        p.industry = profile.industry;
-        p.resources = profile.resources;
-        p.level = WeightedMean(profile.population, profile.industry);
-        write(kind, x, y, p, raceTag_);
+        write(kind, x, y, profile.size, profile.population, profile.industry, profile.resources,
+              WeightedMean(profile.population, profile.industry), raceTag_);
     }
 
-    void write(PlanetKind kind, double x, double y, PlanetValues& p, const std::string& tag) {
-        p.number = number_;
-        p.x = x;
-        p.y = y;
-        p.name = PlanetName(random_, kind);
-        p.production = "Drive";
-        std::string line = BuildPlanetLine(1, p);
-        line += ' ';
-        line += tag;
-        placed_.add(line);
-        list_.add(std::move(line));
+    void real(double v) {
+        line_ += ' ';
+        if (v == 0)
+            line_ += "0.00"; // FixedText(0, 2), the most frequent value of a line
+        else
+            AppendFixedText(line_, v, 2);
+    }
+
+    // BuildPlanetLine(1, ...) of the values with production "Drive", capital, materials and
+    // colonists 0, then a space and the tag.
+    void write(PlanetKind kind, double x, double y, double size, double population, double industry,
+               double resources, double level, const std::string& tag) {
+        line_.clear();
+        char digits[16];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number_);
+        line_.append(digits, static_cast<std::size_t>(end - digits));
+        real(x);
+        real(y);
+        line_ += ' ';
+        AppendPlanetName(random_, kind, line_);
+        real(size);
+        real(population);
+        real(industry);
+        real(resources);
+        line_ += " Drive 0.00 0.00 0.00"; // capital, materials and colonists 0
+        real(level);
+        line_ += ' ';
+        line_ += tag;
+        double px = 0, py = 0;
+        if (FixedTwoDecimalsValue(x, px) && FixedTwoDecimalsValue(y, py))
+            placed_.add(number_, px, py);
+        else
+            placed_.add(line_);
+        // Room for the longer numbers the Report command writes into the line in place
+        // (shuffled ones up to nine digits, then the final ones), so that it need not move.
+        std::string& added = lines_.emplace_back();
+        added.reserve(line_.size() + kNumberRoom);
+        added = line_;
         // The number wraps like the 32-bit value it is written as, instead of overflowing.
         number_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_) + 1u);
     }
 
     RandomState& random_;
-    std::string raceTag_, uninhabitedTag_;
+    std::string raceTag_;
     std::int32_t number_;
     double cx_, cy_, radius_;
     double inhabitedSpacing_, uninhabitedSpacing_;
-    LineList& list_;
-    PlanetPositions placed_;
+    std::vector<std::string>& lines_;
+    PlanetPositions& placed_;
     const PlacementObserver* observer_;
+    std::string line_;
 };
+
+// GenerateClusterPlanets appending to `lines` instead of replacing them; startNumber is at
+// least 1.
+bool generateCluster(RandomState& random, std::string_view raceName, std::int32_t startNumber,
+                     double x, double y, double radius, int countHW, int countDW, int countS,
+                     int countB, int countN, int countR, int countT,
+                     std::vector<std::string>& lines, PlanetPositions& placed,
+                     const PlacementObserver* observer) {
+    if (countHW <= 0 && countDW <= 0)
+        return false;
+    if (radius < MinClusterRadius)
+        return false;
+
+    ClusterWriter w(random, raceName, startNumber, x, y, radius, lines, placed, observer);
+    // HW at the centre and one DW in the ring, or a DW at the centre; then the further HWs, then
+    // the further DWs.
+    if (countHW >= 1) {
+        w.inhabitedAtCentre(PlanetKind::HW);
+        if (countDW >= 1)
+            w.inhabitedInRing(PlanetKind::DW);
+    } else {
+        w.inhabitedAtCentre(PlanetKind::DW);
+    }
+    for (int i = 1; i < countHW; ++i)
+        w.inhabitedInRing(PlanetKind::HW);
+    for (int i = 1; i < countDW; ++i)
+        w.inhabitedInRing(PlanetKind::DW);
+
+    const std::pair<PlanetKind, int> uninhabited[] = {{PlanetKind::S, countS},
+                                                      {PlanetKind::B, countB},
+                                                      {PlanetKind::N, countN},
+                                                      {PlanetKind::R, countR},
+                                                      {PlanetKind::T, countT}};
+    for (auto [kind, count] : uninhabited)
+        for (int i = 0; i < count; ++i)
+            w.uninhabitedInRing(kind);
+    return true;
+}
 
 } // namespace
 
@@ -130,9 +201,13 @@ Spot PlaceInRing(RandomState& random, const LineList& list, double period, doubl
 
 void PlanetPositions::add(std::string_view line) {
     PlanetPosition p = ParsePlanetPosition(line);
-    if (p.number <= 0)
+    add(p.number, p.x, p.y);
+}
+
+void PlanetPositions::add(std::int32_t number, double x, double y) {
+    if (number <= 0)
         return;
-    wrapped_.push_back({TorusWrap(period_, p.x), TorusWrap(period_, p.y)});
+    wrapped_.push_back({TorusWrap(period_, x), TorusWrap(period_, y)});
 }
 
 bool PlanetPositions::isClear(double x, double y, double threshold) const {
@@ -163,35 +238,9 @@ bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,
     if (startNumber < 1)
         startNumber = 1;
     list.clear();
-    if (countHW <= 0 && countDW <= 0)
-        return false;
-    if (radius < MinClusterRadius)
-        return false;
-
-    ClusterWriter w(random, raceName, startNumber, x, y, radius, list, observer);
-    // HW at the centre and one DW in the ring, or a DW at the centre; then the further HWs, then
-    // the further DWs.
-    if (countHW >= 1) {
-        w.inhabitedAtCentre(PlanetKind::HW);
-        if (countDW >= 1)
-            w.inhabitedInRing(PlanetKind::DW);
-    } else {
-        w.inhabitedAtCentre(PlanetKind::DW);
-    }
-    for (int i = 1; i < countHW; ++i)
-        w.inhabitedInRing(PlanetKind::HW);
-    for (int i = 1; i < countDW; ++i)
-        w.inhabitedInRing(PlanetKind::DW);
-
-    const std::pair<PlanetKind, int> uninhabited[] = {{PlanetKind::S, countS},
-                                                      {PlanetKind::B, countB},
-                                                      {PlanetKind::N, countN},
-                                                      {PlanetKind::R, countR},
-                                                      {PlanetKind::T, countT}};
-    for (auto [kind, count] : uninhabited)
-        for (int i = 0; i < count; ++i)
-            w.uninhabitedInRing(kind);
-    return true;
+    PlanetPositions placed(radius);
+    return generateCluster(random, raceName, startNumber, x, y, radius, countHW, countDW, countS,
+                           countB, countN, countR, countT, list.lines(), placed, observer);
 }
 
 int GeneratePlanets(RandomState& random, const LineList& clusters, const GenerateParams& params,
@@ -199,6 +248,18 @@ int GeneratePlanets(RandomState& random, const LineList& clusters, const Generat
                     const std::function<void()>& processEvents, const PlacementObserver* observer) {
     const GenerateParams p = params;
     planets.clear();
+    // Each cluster is written straight into the planet list; the scratch list then takes a copy
+    // of its lines, into the strings it already holds.
+    std::vector<std::string>& lines = planets.lines();
+    {
+        std::int64_t perCluster = 0;
+        for (int n : {p.hw, p.dw, p.super_, p.big, p.normal, p.rich, p.trash})
+            perCluster += std::max(n, 0);
+        const std::int64_t wanted = perCluster * clusters.count();
+        if (wanted > 0 && wanted < (std::int64_t{1} << 22))
+            lines.reserve(static_cast<std::size_t>(wanted));
+    }
+    PlanetPositions placed(p.radius);
     std::int32_t races = 0;
     for (int i = 0; i < clusters.count(); ++i) {
         ClusterReading c = ReadClusterLine(clusters.get(i));
@@ -207,9 +268,10 @@ int GeneratePlanets(RandomState& random, const LineList& clusters, const Generat
         ++races;
         if (!c.usable)
             continue;
-        GenerateClusterPlanets(random, RaceName(races), 1, c.x, c.y, p.radius, p.hw, p.dw, p.super_,
-                               p.big, p.normal, p.rich, p.trash, scratch, observer);
-        planets.append(scratch);
+        const std::size_t first = lines.size();
+        generateCluster(random, RaceName(races), 1, c.x, c.y, p.radius, p.hw, p.dw, p.super_, p.big,
+                        p.normal, p.rich, p.trash, lines, placed, observer);
+        scratch.lines().assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
         if (processEvents)
             processEvents();
     }

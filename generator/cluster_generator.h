@@ -56,6 +56,8 @@ class PlanetPositions {
     /// Reads the line's number and position; a line whose number is not above 0 is left out,
     /// as IsClearOfPlanets leaves it out.
     void add(std::string_view line);
+    /// A line's number and position as read from it.
+    void add(std::int32_t number, double x, double y);
     void clear() { wrapped_.clear(); }
     bool isClear(double x, double y, double threshold) const;
 

@@ -80,14 +80,25 @@ InhabitedValues InhabitedProfile(PlanetKind kind) {
 }
 
 std::string PlanetName(RandomState& random, PlanetKind kind) {
+    std::string name;
+    AppendPlanetName(random, kind, name);
+    return name;
+}
+
+void AppendPlanetName(RandomState& random, PlanetKind kind, std::string& out) {
     std::int32_t four = RandomInt(random, 100, 9999);
     std::int32_t two = RandomInt(random, 10, 99);
-    std::string name(KindCode(kind));
-    name += '-';
-    name += PaddedInt(four, 4, '0');
-    name += '-';
-    name += PaddedInt(two, 2, '0');
-    return name;
+    // Both parts are positive and never wider than their field: the fill is a matter of
+    // digits alone.
+    char text[8];
+    for (int k = 3; k >= 0; --k, four /= 10)
+        text[k] = static_cast<char>('0' + four % 10);
+    text[4] = '-';
+    text[5] = static_cast<char>('0' + two / 10);
+    text[6] = static_cast<char>('0' + two % 10);
+    out += KindCode(kind);
+    out += '-';
+    out.append(text, 7);
 }
 
 std::optional<PlanetKind> KindForEntry(int entryIndex) {

@@ -55,6 +55,8 @@ InhabitedValues InhabitedProfile(PlanetKind kind);
 /// "HW-0100-12": the code, RandomInt(100, 9999) filled to four digits, then RandomInt(10, 99)
 /// filled to two. Exactly two draws, the four-digit part first. Names need not be unique.
 std::string PlanetName(RandomState& random, PlanetKind kind);
+/// Appends PlanetName(random, kind) to `out`, with the same two draws.
+void AppendPlanetName(RandomState& random, PlanetKind kind, std::string& out);
 
 /// Manual placement: entry index of the kind list "Ничего", "Normal", "Big", "Super", "Rich",
 /// "Trash", "HW", "DW" -> kind; nullopt for entry 0 ("Ничего": nothing is placed) and for an

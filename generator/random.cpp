@@ -44,6 +44,19 @@ double powerOfTwo(int exponent) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
+// n / d rounded down for 0 <= n < 2^54 and 0 < d < 2^53, `dd` being d as a double: the
+// double quotient lies within a few units of the true one, and the remainder corrects it.
+// One floating division is much cheaper than a 64-bit integer one.
+std::int64_t quotient(std::int64_t n, std::int64_t d, double dd) {
+    auto k = static_cast<std::int64_t>(static_cast<double>(n) / dd);
+    std::int64_t r = n - k * d;
+    for (; r < 0; r += d)
+        --k;
+    for (; r >= d; r -= d)
+        ++k;
+    return k;
+}
+
 // TorusWrap without walking the steps, for the common case where every step is exact: when v
 // and the period are whole multiples of the spacing u of the doubles at M = max(|v|, period),
 // every value v -/+ j * period on the way is a multiple of u no larger than M, so each step
@@ -68,17 +81,51 @@ std::optional<double> jumpSteps(double period, double v, int limit) {
         return std::nullopt;
     if (V > Q) {
         // The first k with V - k * Q <= Q.
-        std::int64_t k = std::min<std::int64_t>((V - 1) / Q, limit);
+        std::int64_t k = std::min<std::int64_t>(quotient(V - 1, Q, pu), limit);
         return static_cast<double>(V - k * Q) * unit;
     }
     // V < 0: the first k with V + k * Q >= 0.
-    std::int64_t k = std::min<std::int64_t>((Q - 1 - V) / Q, limit);
+    std::int64_t k = std::min<std::int64_t>(quotient(Q - 1 - V, Q, pu), limit);
     return static_cast<double>(V + k * Q) * unit;
 }
 
 } // namespace
 
+namespace {
+
+// The steps for a whole-number period from 1 to 2^31 and period <= |v| < 2^40 (every cluster's
+// coordinates away from the first period): each step is exact there (v and the period are whole
+// multiples of the spacing of the doubles at v, and no value on the way is larger than |v|), so
+// k steps give v -/+ k * period exactly, and k comes from one floating division, off by at most
+// one, which the remainder corrects.
+double wrapWholePeriod(double period, double v) {
+    constexpr double limit = WrapStepLimit;
+    if (v > period) {
+        // The first k with v - k * period <= period, that is 0 < v - k * period <= period.
+        double k = std::ceil(v / period) - 1;
+        double r = v - k * period;
+        if (r > period)
+            r -= period, k += 1;
+        else if (r <= 0)
+            r += period, k -= 1;
+        return k > limit ? v - limit * period : r;
+    }
+    // v < 0: the first k with v + k * period >= 0, that is 0 <= v + k * period < period.
+    double k = std::ceil(-v / period);
+    double r = v + k * period;
+    if (r < 0)
+        r += period, k += 1;
+    else if (r >= period)
+        r -= period, k -= 1;
+    return k > limit ? v + limit * period : r;
+}
+
+} // namespace
+
 double detail::TorusWrapOutside(double period, double v) {
+    if (period >= 1 && period <= 0x1p31 && period == std::trunc(period) && std::abs(v) >= period &&
+        std::abs(v) < 0x1p40)
+        return wrapWholePeriod(period, v);
     // Values near the period's range take a few steps, far ones up to 1001: the first few are
     // walked, the rest jumped over when that gives the same value.
     constexpr int WalkedSteps = 1;

@@ -6,13 +6,27 @@ namespace krt {
 
 ClusterReading ReadClusterLine(std::string_view line) {
     ClusterReading r;
-    std::string t = TrimBlanks(line);
-    if (t.empty())
+    // The first three fields with the space alone as separator (a tab belongs to its field), in
+    // one scan; a missing field reads as an empty text.
+    std::string_view fields[3];
+    int n = 0;
+    std::size_t i = 0, e = line.size();
+    while (i < e && n < 3) {
+        while (i < e && line[i] == ' ')
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t s = i;
+        while (i < e && line[i] != ' ')
+            ++i;
+        fields[n++] = line.substr(s, i - s);
+    }
+    if (n == 0)
         return r;
     r.blank = false;
-    r.x = TextToReal(FieldText(SpaceDelimiters, t, 1).text, UnreadableCoordinate);
-    r.y = TextToReal(FieldText(SpaceDelimiters, t, 2).text, UnreadableCoordinate);
-    r.status = TextToInt(FieldText(SpaceDelimiters, t, 3).text, 0);
+    r.x = TextToReal(fields[0], UnreadableCoordinate);
+    r.y = TextToReal(fields[1], UnreadableCoordinate);
+    r.status = TextToInt(fields[2], 0);
     r.usable = r.x != UnreadableCoordinate && r.y != UnreadableCoordinate;
     return r;
 }
@@ -94,15 +108,49 @@ ParsedPlanet ParsePlanetLine(std::string_view line) {
     return p;
 }
 
-PlanetPosition ParsePlanetPosition(std::string_view line) {
+namespace {
+
+// The first `max` fields of the line with tab and space as separators, as views; returns how
+// many there are. The fields are those FieldText finds: a blank-trimmed line is split the same
+// way, and a field holds no blank to trim.
+int LeadingFields(std::string_view line, std::string_view* fields, int max) {
+    int n = 0;
+    std::size_t i = 0, e = line.size();
+    while (i < e && n < max) {
+        while (i < e && TabSpaceDelimiters.contains(line[i]))
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t s = i;
+        while (i < e && !TabSpaceDelimiters.contains(line[i]))
+            ++i;
+        fields[n++] = line.substr(s, i - s);
+    }
+    return n;
+}
+
+// Number, X and Y from the leading fields, as FieldInt and FieldReal read them.
+PlanetPosition PositionOf(const std::string_view* fields, int n) {
     PlanetPosition pos;
-    std::string t = TrimBlanks(line);
-    if (t.empty())
-        return pos;
-    pos.number = FieldInt(TabSpaceDelimiters, t, 1);
-    pos.x = FieldReal(TabSpaceDelimiters, t, 2);
-    pos.y = FieldReal(TabSpaceDelimiters, t, 3);
+    pos.number = n > 0 ? TextToInt(fields[0], 0) : 0;
+    pos.x = n > 1 ? TextToReal(fields[1], 0.0) : 0.0;
+    pos.y = n > 2 ? TextToReal(fields[2], 0.0) : 0.0;
     return pos;
+}
+
+} // namespace
+
+PlanetPosition ParsePlanetPosition(std::string_view line) {
+    std::string_view fields[3];
+    const int n = LeadingFields(line, fields, 3);
+    return PositionOf(fields, n);
+}
+
+bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position) {
+    std::string_view fields[4];
+    const int n = LeadingFields(line, fields, 4);
+    position = PositionOf(fields, n);
+    return n == 4;
 }
 
 } // namespace krt

@@ -69,5 +69,8 @@ struct PlanetPosition {
 
 /// Number, X and Y of a planet line; all 0 for an empty line.
 PlanetPosition ParsePlanetPosition(std::string_view line);
+/// ParsePlanetPosition in the same scan as the question whether the line has a name (a fourth
+/// field), which is when ParsePlanetLine finds it valid.
+bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position);
 
 } // namespace krt

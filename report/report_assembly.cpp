@@ -16,24 +16,35 @@ namespace krt {
 
 namespace {
 
+// Planet lines renumbered between two runs of the events in a long list.
+constexpr std::int32_t kLinesPerEvent = 16384;
+
 // The cut at a tag removes at most this many characters from the tag's first one on.
 constexpr std::size_t kTagCut = 255;
 
 std::string_view TrimmedView(std::string_view t) {
-    std::size_t b = t.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return t.substr(b, t.find_last_not_of(' ') - b + 1);
+    std::size_t b = 0, e = t.size();
+    while (b < e && t[b] == ' ')
+        ++b;
+    while (e > b && t[e - 1] == ' ')
+        --e;
+    return t.substr(b, e - b);
 }
 
-// The trimmed line without the tag and what follows it, up to the cut's length.
-std::string CutAtTag(std::string_view trimmed, std::size_t tagStart) {
+// The trimmed line without the tag and what follows it, up to the cut's length: a view into the
+// line, or into `joined` when the cut leaves text after the tag.
+std::string_view CutAtTag(std::string_view trimmed, std::size_t tagStart, std::string& joined) {
     std::string_view before = trimmed.substr(0, tagStart);
     if (trimmed.size() - tagStart <= kTagCut)
-        return std::string(TrimmedView(before));
-    std::string joined(before);
+        return TrimmedView(before);
+    joined.assign(before);
     joined += trimmed.substr(tagStart + kTagCut);
-    return TrimBlanks(joined);
+    return TrimmedView(joined);
+}
+
+std::string CutAtTag(std::string_view trimmed, std::size_t tagStart) {
+    std::string joined;
+    return std::string(CutAtTag(trimmed, tagStart, joined));
 }
 
 // SetPlanetNumber in place. A line that begins with its first field and does not end in a
@@ -46,8 +57,94 @@ void NumberInPlace(std::string& line, std::int32_t number) {
     }
     char digits[16];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-    line.replace(0, std::min(line.find_first_of(" \t"), line.size()), digits,
-                 static_cast<std::size_t>(end - digits));
+    std::size_t field = 0;
+    while (field < line.size() && line[field] != ' ' && line[field] != '\t')
+        ++field;
+    line.replace(0, field, digits, static_cast<std::size_t>(end - digits));
+}
+
+// A line NumberInPlace only has its first field exchanged in.
+bool NumbersInPlace(const std::string& line) {
+    return !line.empty() && line.front() != ' ' && line.front() != '\t' && line.back() != ' ';
+}
+
+// ShufflePlanetNumbers, then SortLines, except that the lines keep their old numbers: the
+// order is that of the shuffled lines, each compared as its drawn number followed by the rest
+// of the line, without writing them out. Only for what renumbers every line next: the numbers
+// it gives then are all that remain of the shuffled ones.
+void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw) {
+    std::vector<std::string>& lines = planets.lines();
+    if (!std::all_of(lines.begin(), lines.end(), NumbersInPlace)) {
+        ShufflePlanetNumbers(planets, draw);
+        SortLines(planets);
+        return;
+    }
+    constexpr std::size_t kWidth = 12; // a 32-bit number's digits and sign
+    std::vector<char> digits(lines.size() * kWidth);
+    std::vector<SplitLine> split(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        char* at = digits.data() + k * kWidth;
+        auto [end, ec] = std::to_chars(at, at + kWidth, draw());
+        const std::string& line = lines[k];
+        std::size_t field = 0;
+        while (field < line.size() && line[field] != ' ' && line[field] != '\t')
+            ++field;
+        split[k] = {std::string_view(at, static_cast<std::size_t>(end - at)),
+                    std::string_view(line).substr(field)};
+    }
+    const std::vector<std::uint32_t> order = SortedOrder(split);
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (std::uint32_t k : order)
+        sorted.push_back(std::move(lines[k]));
+    lines.swap(sorted);
+}
+
+using OwnerIndex = std::unordered_map<std::string_view, std::size_t>;
+
+// Calls visit(owner, tagStart) for each owner with a tag in the trimmed line, at the owner's
+// first tag, in the order of those tags. A tag is "<\" name "\>" and names hold no "\", so a
+// tag starting at a "<\" ends at the next "\" when a ">" follows it. Every "<\" is tried,
+// overlapping ones included. `index` maps each name to its owner.
+template <class Visit>
+void ForEachOwnerTag(std::string_view t, const OwnerIndex& index, std::vector<std::size_t>& seen,
+                     Visit visit) {
+    seen.clear();
+    for (std::size_t p = t.find("<\\"); p != std::string::npos; p = t.find("<\\", p + 1)) {
+        std::size_t q = t.find('\\', p + 2);
+        if (q == std::string::npos)
+            break;
+        if (q + 1 >= t.size() || t[q + 1] != '>')
+            continue;
+        auto it = index.find(t.substr(p + 2, q - p - 2));
+        if (it == index.end())
+            continue;
+        if (std::find(seen.begin(), seen.end(), it->second) != seen.end())
+            continue;
+        seen.push_back(it->second);
+        visit(it->second, p);
+    }
+}
+
+// Positions 0 to n - 1 grouped by their owner, in their order within each owner: owner k's
+// are order[first[k], first[k + 1]).
+struct Grouped {
+    std::vector<std::size_t> first;
+    std::vector<std::uint32_t> order;
+};
+
+Grouped GroupByOwner(const std::vector<std::uint32_t>& ownerOf, std::size_t ownerCount) {
+    Grouped g;
+    g.first.assign(ownerCount + 1, 0);
+    for (std::uint32_t o : ownerOf)
+        ++g.first[o + 1];
+    for (std::size_t k = 0; k < ownerCount; ++k)
+        g.first[k + 1] += g.first[k];
+    std::vector<std::size_t> next(g.first.begin(), g.first.end() - 1);
+    g.order.resize(ownerOf.size());
+    for (std::size_t n = 0; n < ownerOf.size(); ++n)
+        g.order[next[ownerOf[n]]++] = static_cast<std::uint32_t>(n);
+    return g;
 }
 
 } // namespace
@@ -92,41 +189,28 @@ int GatherOwnedPlanets(const LineList& planets, LineList& work, std::string_view
 
 std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
                                             const std::vector<std::string>& owners) {
-    std::vector<LineList> buckets(owners.size());
-    // An owner named twice gets the bucket of its first mention, copied at the end.
-    std::unordered_map<std::string_view, std::size_t> index;
+    // An owner named twice gets the lines of its first mention.
+    OwnerIndex index;
     index.reserve(owners.size());
     for (std::size_t k = 0; k < owners.size(); ++k)
         index.emplace(owners[k], k);
-
-    // A tag is "<\" name "\>" and names hold no "\", so a tag starting at a "<\" ends at the
-    // next "\" when a ">" follows it. Every "<\" is tried, overlapping ones included.
-    std::vector<std::pair<std::size_t, std::size_t>> found; // owner, tag start
+    std::vector<std::uint32_t> ownerOf;
+    std::vector<std::string> cut;
+    std::vector<std::size_t> seen;
+    std::string joined;
     for (const std::string& line : planets.lines()) {
-        std::string_view t = TrimmedView(line);
-        found.clear();
-        for (std::size_t p = t.find("<\\"); p != std::string::npos; p = t.find("<\\", p + 1)) {
-            std::size_t q = t.find('\\', p + 2);
-            if (q == std::string::npos)
-                break;
-            if (q + 1 >= t.size() || t[q + 1] != '>')
-                continue;
-            auto it = index.find(t.substr(p + 2, q - p - 2));
-            if (it == index.end())
-                continue;
-            bool seen = false;
-            for (const auto& f : found)
-                seen = seen || f.first == it->second;
-            if (!seen)
-                found.emplace_back(it->second, p);
-        }
-        for (const auto& [owner, at] : found)
-            buckets[owner].add(CutAtTag(t, at));
+        const std::string_view t = TrimmedView(line);
+        ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
+            ownerOf.push_back(static_cast<std::uint32_t>(owner));
+            cut.emplace_back(CutAtTag(t, tagStart, joined));
+        });
     }
+    const Grouped g = GroupByOwner(ownerOf, owners.size());
+    std::vector<LineList> buckets(owners.size());
     for (std::size_t k = 0; k < owners.size(); ++k) {
-        std::size_t first = index.at(owners[k]);
-        if (first != k)
-            buckets[k] = buckets[first];
+        const std::size_t from = index.at(owners[k]);
+        for (std::size_t e = g.first[from]; e < g.first[from + 1]; ++e)
+            buckets[k].add(cut[g.order[e]]);
     }
     return buckets;
 }
@@ -151,14 +235,56 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     };
 
     // The list box's way (shuffle a copy in the memo, take it back, sort in its sorted mode,
-    // copy the sorted lines to the memo) leaves the same lines as doing it in place. The memo
-    // shows the sorted copy only until it is cleared below, so it is made only for a window
-    // that can paint it meanwhile.
-    ShufflePlanetNumbers(planets, draw);
-    SortLines(planets);
-    if (processEvents)
-        memo.assign(planets);
-    RenumberPlanets(planets);
+    // copy the sorted lines to the memo) leaves the same lines as doing it in place; the copy
+    // in the memo is cleared below before anything shows it, so it is not made. The renumbering
+    // below overwrites every shuffled number before anything shows it, so the shuffle only
+    // gives the order.
+    ShuffleOrder(planets, draw);
+
+    // The owners of the tables: the races, then the uninhabited planets.
+    std::vector<std::string> owners;
+    owners.reserve(static_cast<std::size_t>(in.raceCount) + 1);
+    for (std::int32_t r = 1; r <= in.raceCount; ++r)
+        owners.push_back(RaceName(r));
+    owners.push_back("Uninhabited");
+    const std::size_t uninhabited = owners.size() - 1;
+    OwnerIndex index;
+    index.reserve(owners.size());
+    for (std::size_t k = 0; k < owners.size(); ++k)
+        index.emplace(owners[k], k);
+
+    // One pass over the sorted lines while each is at hand: it is renumbered, its owner tags
+    // are found, and the row of each owner's table is written from it, exactly as gathering
+    // that owner's lines from the renumbered list and writing the table would give it. The
+    // uninhabited planets' lines, cut at their tag, are kept for the work list, where they
+    // stay after the command.
+    std::vector<std::uint32_t> ownerOf; // of each found line
+    std::vector<std::string> rows;      // of each found line, empty where it has no row
+    std::vector<std::string> uninhabitedLines;
+    ownerOf.reserve(planets.lines().size());
+    rows.reserve(planets.lines().size());
+    {
+        std::vector<std::size_t> seen;
+        std::string joined, row;
+        std::int32_t number = 0;
+        for (std::string& line : planets.lines()) {
+            // A long list lets the window paint meanwhile; it only reads the lines.
+            if (++number % kLinesPerEvent == 0)
+                pending();
+            NumberInPlace(line, number);
+            const std::string_view t = TrimmedView(line);
+            ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
+                const std::string_view cut = CutAtTag(t, tagStart, joined);
+                row.clear();
+                // A line without a planet name gets no row; an empty row marks it.
+                AppendPlanetTableRow(row, cut, owner == uninhabited ? 2 : 1);
+                ownerOf.push_back(static_cast<std::uint32_t>(owner));
+                rows.emplace_back(row);
+                if (owner == uninhabited)
+                    uninhabitedLines.emplace_back(cut);
+            });
+        }
+    }
     pending();
 
     memo.clear();
@@ -186,19 +312,19 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     WriteStatusBlock(memo, work);
     pending();
 
-    // One pass buckets every planet line by its owner tags; each table then takes its bucket,
-    // exactly as gathering that owner's lines from the whole list would give them.
-    std::vector<std::string> owners;
-    owners.reserve(static_cast<std::size_t>(in.raceCount) + 1);
-    for (std::int32_t r = 1; r <= in.raceCount; ++r)
-        owners.push_back(RaceName(r));
-    owners.push_back("Uninhabited");
-    std::vector<LineList> buckets = GatherAllOwnedPlanets(planets, owners);
-
+    // Events come where gathering each owner's lines and writing its table would give them.
+    const Grouped g = GroupByOwner(ownerOf, owners.size());
     for (std::size_t k = 0; k < owners.size(); ++k) {
-        work = std::move(buckets[k]);
         pending();
-        WritePlanetTable(memo, work, k + 1 < owners.size() ? 1 : 2, owners[k]);
+        const std::size_t from = g.first[k], to = g.first[k + 1];
+        if (from != to) {
+            WritePlanetTableHeading(memo, k == uninhabited ? 2 : 1, owners[k]);
+            for (std::size_t e = from; e < to; ++e)
+                if (std::string& row = rows[g.order[e]]; !row.empty())
+                    memo.add(std::move(row));
+        }
+        if (k == uninhabited)
+            work.lines() = std::move(uninhabitedLines);
         pending();
     }
     return true;

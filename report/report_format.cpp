@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace krt {
@@ -49,21 +48,26 @@ bool IsRebuiltInt(std::string_view f) {
 
 // Exactly thirteen fields, one space between them, no tab and no blank at either end.
 bool SplitThirteen(std::string_view line, std::string_view (&fields)[13]) {
+    const char* d = line.data();
+    const std::size_t n = line.size();
     std::size_t start = 0;
-    for (int k = 0; k < 13; ++k) {
-        std::size_t end = k < 12 ? line.find(' ', start) : line.size();
-        if (end == std::string_view::npos || end == start)
+    int k = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (i == n || d[i] == ' ') {
+            if (i == start || k == 13)
+                return false;
+            fields[k++] = line.substr(start, i - start);
+            start = i + 1;
+        } else if (d[i] == '\t') {
             return false;
-        fields[k] = line.substr(start, end - start);
-        if (fields[k].find('\t') != std::string_view::npos)
-            return false;
-        start = end + 1;
+        }
     }
-    return fields[12].find(' ') == std::string_view::npos;
+    return k == 13;
 }
 
-// The line as the table shows it; nullopt when it has no planet name.
-std::optional<std::string> RebuildPlanetLine(std::string_view line, int tableType) {
+} // namespace
+
+bool AppendPlanetTableRow(std::string& out, std::string_view line, int tableType) {
     std::string_view f[13];
     if (SplitThirteen(line, f) && IsRebuiltInt(f[0])) {
         constexpr int full[] = {1, 2, 4, 5, 6, 7, 9, 10, 11, 12};
@@ -73,29 +77,28 @@ std::optional<std::string> RebuildPlanetLine(std::string_view line, int tableTyp
             for (int k : shortRow)
                 rebuilt = rebuilt && IsRebuiltReal(f[k]);
             if (rebuilt) {
-                std::string out;
-                out.reserve(line.size());
                 for (int k : {0, 1, 2, 3, 4, 7, 9, 10}) {
                     if (k != 0)
                         out += ' ';
                     out += f[k];
                 }
-                return out;
+                return true;
             }
         } else {
             for (int k : full)
                 rebuilt = rebuilt && IsRebuiltReal(f[k]);
-            if (rebuilt)
-                return std::string(line);
+            if (rebuilt) {
+                out += line;
+                return true;
+            }
         }
     }
     ParsedPlanet planet = ParsePlanetLine(line);
     if (!planet.valid)
-        return std::nullopt;
-    return BuildPlanetLine(tableType, planet.values);
+        return false;
+    out += BuildPlanetLine(tableType, planet.values);
+    return true;
 }
-
-} // namespace
 
 void WriteReportHeader(LineList& list, std::string_view gameName, std::int32_t turn,
                        std::int32_t mapSize, std::int32_t playerCount, std::int32_t planetCount) {
@@ -135,17 +138,35 @@ StatusReading ParseStatusLine(std::string_view line) {
     std::string t = TrimBlanks(line);
     if (t.empty())
         return r;
+    // One scan for fields 1 to 10 (tab and space separate them) instead of ten FieldText
+    // calls; each goes through the same TextToReal / TextToInt reads FieldReal and FieldInt use.
     const DelimiterSet& set = TabSpaceDelimiters;
-    r.name = FieldText(set, t, 1).text;
-    r.d = FieldReal(set, t, 2);
-    r.w = FieldReal(set, t, 3);
-    r.s = FieldReal(set, t, 4);
-    r.c = FieldReal(set, t, 5);
-    r.p = FieldReal(set, t, 6);
-    r.i = FieldReal(set, t, 7);
-    r.planetCount = FieldInt(set, t, 8);
-    r.m = FieldReal(set, t, 9);
-    r.votes = FieldText(set, t, 10).text;
+    std::string_view fields[10];
+    bool found[10] = {};
+    int n = 0;
+    std::size_t i = 0, e = t.size();
+    while (i < e && n < 10) {
+        while (i < e && set.contains(t[i]))
+            ++i;
+        if (i >= e)
+            break;
+        std::size_t start = i;
+        while (i < e && !set.contains(t[i]))
+            ++i;
+        found[n] = true;
+        fields[n++] = std::string_view(t).substr(start, i - start);
+    }
+    auto real = [&](int k) { return found[k] ? TextToReal(fields[k], 0.0) : 0.0; };
+    r.name = std::string(fields[0]);
+    r.d = real(1);
+    r.w = real(2);
+    r.s = real(3);
+    r.c = real(4);
+    r.p = real(5);
+    r.i = real(6);
+    r.planetCount = found[7] ? TextToInt(fields[7], 0) : 0;
+    r.m = real(8);
+    r.votes = std::string(fields[9]);
     r.valid = !r.name.empty() && r.d >= 1.0 && r.w >= 1.0 && r.s >= 1.0 && r.c >= 1.0;
     return r;
 }
@@ -174,17 +195,24 @@ std::string PlanetColumnHeader(int tableType) {
     return tableType == 2 ? "# X Y N S R $ M" : "# X Y N S P I R P $ M C L";
 }
 
-void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType,
-                      std::string_view groupName) {
-    if (planetLines.empty())
-        return;
+void WritePlanetTableHeading(LineList& list, int tableType, std::string_view groupName) {
     list.add("");
     list.add(std::string(groupName) + " Planets");
     list.add("");
     list.add(PlanetColumnHeader(tableType));
-    for (const std::string& line : planetLines.lines())
-        if (std::optional<std::string> row = RebuildPlanetLine(line, tableType))
-            list.add(std::move(*row));
+}
+
+void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType,
+                      std::string_view groupName) {
+    if (planetLines.empty())
+        return;
+    WritePlanetTableHeading(list, tableType, groupName);
+    std::string row;
+    for (const std::string& line : planetLines.lines()) {
+        row.clear();
+        if (AppendPlanetTableRow(row, line, tableType))
+            list.add(row);
+    }
 }
 
 } // namespace krt

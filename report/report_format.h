@@ -53,4 +53,12 @@ std::string PlanetColumnHeader(int tableType);
 void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType,
                       std::string_view groupName);
 
+/// The four heading lines of a planet table: an empty line, "<group> Planets", an empty line
+/// and the column header.
+void WritePlanetTableHeading(LineList& list, int tableType, std::string_view groupName);
+
+/// Appends the row WritePlanetTable writes for one planet line (owner tag cut off); false, with
+/// nothing appended, when the line has no planet name.
+bool AppendPlanetTableRow(std::string& out, std::string_view line, int tableType);
+
 } // namespace krt

@@ -42,8 +42,7 @@ struct Run {
 
 // Walks the prepared text's fields; `visit` returns true to stop. Returns the number of
 // fields seen (including the one that stopped the walk).
-template <class Visit>
-int scanFields(std::string_view text, const DelimiterSet& set, Visit visit) {
+template <class Visit> int scanFields(std::string_view text, const DelimiterSet& set, Visit visit) {
     auto [b, e] = preparedRange(text, set);
     int count = 0;
     std::size_t i = b;
@@ -62,7 +61,9 @@ int scanFields(std::string_view text, const DelimiterSet& set, Visit visit) {
     return count;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The C locale, so that strtod reads "." whatever the user's locale says.
 locale_t cLocale() {
@@ -140,46 +141,81 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-std::string FixedText(double value, int decimals) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    decimals = std::clamp(decimals, 0, 30);
+namespace {
 
-    // Fast path for the values of a map: scale by 10^decimals and round to an integer.
-    // fma gives the product's rounding error exactly, and only a product that lands on a
-    // half needs it: the exact product then lies below the half (toward zero), on it (a tie,
-    // away from zero) or above it. Every half below 2^52 is a double, so a product that is
-    // no half rounds like the exact one.
-    if (decimals < static_cast<int>(std::size(kPowersOfTen))) {
-        const double scale = kPowersOfTen[decimals];
-        const double product = value * scale;
-        if (std::fabs(product) < 0x1p52) {
-            double units = std::round(product); // halves away from zero
-            if (std::fabs(product - std::trunc(product)) == 0.5) {
-                const double error = std::fma(value, scale, -product);
-                if (error != 0 && (error > 0) != (product > 0))
-                    units = std::trunc(product);
-            }
-            const auto n = static_cast<std::int64_t>(units);
-            // Digits of |n|, at least one before the point; a value that rounds to zero is
-            // written without a sign.
-            char digits[24];
-            auto res = std::to_chars(digits, digits + sizeof digits, n < 0 ? -n : n);
-            std::size_t count = static_cast<std::size_t>(res.ptr - digits);
-            const auto wanted = static_cast<std::size_t>(decimals) + 1;
-            std::string out;
-            out.reserve(std::max(count, wanted) + 2);
-            if (n < 0)
-                out += '-';
-            if (count < wanted)
-                out.append(wanted - count, '0');
-            out.append(digits, count);
-            if (decimals > 0)
-                out.insert(out.size() - static_cast<std::size_t>(decimals), 1, '.');
-            return out;
-        }
+// The whole number of 10^-decimals units nearest to the value, halves of the exact stored
+// double away from zero, when the scaled value lies below 2^52. fma gives the product's
+// rounding error exactly, and only a product that lands on a half needs it: the exact product
+// then lies below the half (toward zero), on it (a tie, away from zero) or above it. Every
+// half below 2^52 is a double, so a product that is no half rounds like the exact one.
+bool fixedUnits(double value, int decimals, std::int64_t& units) {
+    if (decimals >= static_cast<int>(std::size(kPowersOfTen)))
+        return false;
+    const double scale = kPowersOfTen[decimals];
+    const double product = value * scale;
+    if (!(std::fabs(product) < 0x1p52)) // NaN fails too
+        return false;
+    double rounded = std::round(product); // halves away from zero
+    if (std::fabs(product - std::trunc(product)) == 0.5) {
+        const double error = std::fma(value, scale, -product);
+        if (error != 0 && (error > 0) != (product > 0))
+            rounded = std::trunc(product);
+    }
+    units = static_cast<std::int64_t>(rounded);
+    return true;
+}
+
+// Digits of |n|, at least decimals + 1 of them, with the point before the last `decimals`; a
+// value that rounds to zero is written without a sign.
+void appendUnits(std::string& out, std::int64_t n, int decimals) {
+    char digits[64];
+    const auto wanted = static_cast<std::size_t>(decimals) + 1;
+    // Zeros in front up to the wanted count, then the digits.
+    std::size_t count = 0;
+    char raw[24];
+    auto res = std::to_chars(raw, raw + sizeof raw, n < 0 ? -n : n);
+    const auto rawCount = static_cast<std::size_t>(res.ptr - raw);
+    for (std::size_t k = rawCount; k < wanted; ++k)
+        digits[count++] = '0';
+    for (std::size_t k = 0; k < rawCount; ++k)
+        digits[count++] = raw[k];
+    const std::size_t whole = count - static_cast<std::size_t>(decimals);
+    if (n < 0)
+        out += '-';
+    out.append(digits, whole);
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits + whole, static_cast<std::size_t>(decimals));
+    }
+}
+
+} // namespace
+
+bool FixedTwoDecimalsValue(double value, double& readBack) {
+    std::int64_t units = 0;
+    if (!fixedUnits(value, 2, units))
+        return false;
+    // An integer below 2^52 is a double exactly; the division is correctly rounded, as is the
+    // reading of its decimal text, so both give the double nearest to units / 100. A zero is
+    // read without its sign.
+    readBack = static_cast<double>(units) / 100.0 + 0.0;
+    return true;
+}
+
+void AppendFixedText(std::string& out, double value, int decimals) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    decimals = std::clamp(decimals, 0, 30);
+    std::int64_t units = 0;
+    if (fixedUnits(value, decimals, units)) {
+        appendUnits(out, units, decimals);
+        return;
     }
 
     char buf[400];
@@ -192,18 +228,24 @@ std::string FixedText(double value, int decimals) {
     if (std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0) {
         auto res =
             std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals + 1);
-        std::string out(buf, res.ptr - 1);
+        std::string text(buf, res.ptr - 1);
         if (decimals == 0)
-            out.pop_back(); // the point
-        addLastPlaceUnit(out);
-        return out;
+            text.pop_back(); // the point
+        addLastPlaceUnit(text);
+        out += text;
+        return;
     }
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string out(buf, res.ptr);
+    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     // A value that rounds to zero is written without a sign.
-    if (!out.empty() && out[0] == '-' &&
-        out.find_first_not_of("0.", 1) == std::string::npos)
-        out.erase(0, 1);
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.remove_prefix(1);
+    out += text;
+}
+
+std::string FixedText(double value, int decimals) {
+    std::string out;
+    AppendFixedText(out, value, decimals);
     return out;
 }
 

@@ -50,6 +50,13 @@ std::string PaddedInt(std::int32_t value, int width, char fill = '0');
 /// Fixed-point text with exactly `decimals` decimals and "." whatever the locale.
 /// Exact halves of the stored double go away from zero; never an exponent.
 std::string FixedText(double value, int decimals);
+/// Appends FixedText(value, decimals) to `out`, with no string of its own in between.
+void AppendFixedText(std::string& out, double value, int decimals);
+/// The value of FixedText(value, 2) as TextToReal reads it back, when that text comes from
+/// the whole number of hundredths nearest to the value (|value| below 2^52 / 100): that
+/// number divided by 100, one correctly rounded division, as the text's reading is correctly
+/// rounded. Nothing for larger values, NaN and the infinities.
+bool FixedTwoDecimalsValue(double value, double& readBack);
 
 /// Reads the blank-trimmed text as a real ([sign] digits [. digits] [e [sign] digits]);
 /// anything else, or a value that overflows the double range, gives `fallback`.

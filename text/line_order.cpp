@@ -56,38 +56,75 @@ bool SortedLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-void SortLines(LineList& list) {
+namespace {
+
+// Byte i of the line head + tail.
+char ByteAt(const SplitLine& l, std::size_t i) {
+    return i < l.head.size() ? l.head[i] : l.tail[i - l.head.size()];
+}
+
+// SortedLess of the two lines written out.
+bool SplitLess(const SplitLine& a, const SplitLine& b) {
+    const std::size_t na = a.head.size() + a.tail.size(), nb = b.head.size() + b.tail.size();
+    if (a.tail.empty() && b.tail.empty())
+        return SortedLess(a.head, b.head);
+    const std::size_t n = std::min(na, nb);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char ca = kLower[static_cast<unsigned char>(ByteAt(a, i))];
+        unsigned char cb = kLower[static_cast<unsigned char>(ByteAt(b, i))];
+        if (ca != cb)
+            return ca < cb;
+    }
+    return na < nb;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines) {
     // Long lists (a whole planet list) are sorted as small keys: the first eight folded bytes
     // of each line, big-endian, decide most comparisons without touching the line itself;
     // equal keys fall back to the full comparison, and equal lines to their old position.
-    auto& lines = list.lines();
     struct Entry {
         std::uint64_t key;
         std::uint32_t index;
     };
     std::vector<Entry> entries(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::string& line = lines[k];
+        const SplitLine& line = lines[k];
+        const std::size_t size = line.head.size() + line.tail.size();
         std::uint64_t key = 0;
         for (std::size_t i = 0; i < 8; ++i)
-            key = (key << 8) | (i < line.size() ? kLower[static_cast<unsigned char>(line[i])] : 0u);
+            key =
+                (key << 8) | (i < size ? kLower[static_cast<unsigned char>(ByteAt(line, i))] : 0u);
         entries[k] = {key, static_cast<std::uint32_t>(k)};
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.key != b.key)
             return a.key < b.key;
-        const std::string& la = lines[a.index];
-        const std::string& lb = lines[b.index];
-        if (SortedLess(la, lb))
+        const SplitLine& la = lines[a.index];
+        const SplitLine& lb = lines[b.index];
+        if (SplitLess(la, lb))
             return true;
-        if (SortedLess(lb, la))
+        if (SplitLess(lb, la))
             return false;
         return a.index < b.index;
     });
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        order[k] = entries[k].index;
+    return order;
+}
+
+void SortLines(LineList& list) {
+    auto& lines = list.lines();
+    std::vector<SplitLine> split(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        split[k].head = lines[k];
+    const std::vector<std::uint32_t> order = SortedOrder(split);
     std::vector<std::string> sorted;
     sorted.reserve(lines.size());
-    for (const Entry& e : entries)
-        sorted.push_back(std::move(lines[e.index]));
+    for (std::uint32_t k : order)
+        sorted.push_back(std::move(lines[k]));
     lines.swap(sorted);
 }
 

@@ -4,7 +4,9 @@
 
 #include "text/line_list.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace krt {
 
@@ -15,5 +17,14 @@ bool SortedLess(std::string_view a, std::string_view b);
 
 /// Sorts the list in that order (stable, so lines equal but for case keep their order).
 void SortLines(LineList& list);
+
+/// A line given as two pieces, the head followed by the tail.
+struct SplitLine {
+    std::string_view head, tail;
+};
+
+/// The order SortLines gives the lines head + tail, without writing them out: the lines' old
+/// positions in their new order.
+std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines);
 
 } // namespace krt

@@ -37,18 +37,32 @@ void DrawGrid(DrawSurface& surface, std::int64_t w, int scale, int step) {
     }
 }
 
+// The line without its leading and trailing spaces, as TrimBlanks gives it.
+std::string_view TrimmedLine(std::string_view line) {
+    std::size_t b = 0, e = line.size();
+    while (e > b && line[e - 1] == ' ')
+        --e;
+    while (b < e && line[b] == ' ')
+        ++b;
+    return line.substr(b, e - b);
+}
+
 // With no surface (the bitmap was refused) only the lines are written back, exactly as a
 // drawing would leave them. Returns whether a line was written back changed.
-bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius) {
+bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius,
+                  const std::function<void()>& events) {
     bool changed = false;
     const std::int64_t r = std::int64_t{clusterRadius} * scale;
     const int n = clusters.count();
     for (int i = 0; i < n; ++i) {
-        std::string t = TrimBlanks(clusters.get(i));
+        if (events && i % DrawStep == DrawStep - 1)
+            events();
+        // The line as it is written back: trimmed, or emptied when unusable.
+        std::string_view t = TrimmedLine(clusters.get(i));
         if (!t.empty()) {
             const ClusterReading c = ReadClusterLine(t);
             if (!c.usable) {
-                t.clear();
+                t = {};
             } else if (surface) {
                 const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
                 const Rgb colour = c.isRace() ? Yellow : Silver;
@@ -57,8 +71,8 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
                 surface->text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
             }
         }
-        if (t != clusters.get(i)) {
-            clusters.put(i, std::move(t));
+        if (t.size() != clusters.get(i).size()) {
+            clusters.put(i, std::string(t));
             changed = true;
         }
     }
@@ -69,18 +83,21 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
 // whether it has a name (a fourth field); reading these alone spares the full parse's eleven
 // number reads for every planet of the map.
 bool ReadPlanetDot(std::string_view line, double& x, double& y) {
-    const std::string t = TrimBlanks(line);
-    if (FieldText(TabSpaceDelimiters, t, 4).text.empty())
+    PlanetPosition p;
+    if (!ReadNamedPlanetPosition(line, p))
         return false;
-    const PlanetPosition p = ParsePlanetPosition(t);
     x = p.x;
     y = p.y;
     return true;
 }
 
-void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale) {
+void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
+                 const std::function<void()>& events) {
     surface.setPen(Lime, 1);
+    int drawn = 0;
     for (const std::string& line : planets.lines()) {
+        if (events && ++drawn % DrawStep == 0)
+            events();
         double x = 0, y = 0;
         if (!ReadPlanetDot(line, x, y))
             continue;
@@ -131,7 +148,7 @@ std::int64_t MapPixels(int mapSize, int scale) {
 }
 
 DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
-                      const LineList& planets) {
+                      const LineList& planets, const std::function<void()>& events) {
     DrawMapResult result;
     result.scale = in.scale;
     if (in.mapSize <= 0)
@@ -145,21 +162,25 @@ DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& c
         !surface.setSize(static_cast<int>(w), static_cast<int>(w))) {
         // Too large to draw: the pixels are refused, the cluster list is not.
         if (showClusters)
-            result.clustersChanged = DrawClusters(nullptr, clusters, scale, in.clusterRadius);
+            result.clustersChanged =
+                DrawClusters(nullptr, clusters, scale, in.clusterRadius, events);
         result.clustersWrittenBack = showClusters;
         return result;
     }
     result.drawn = true;
     surface.fill(Black);
+    // A new bitmap of a large map takes a while to fill.
+    if (events)
+        events();
 
     const bool paints = surface.keepsPicture();
     if (paints && in.gridStep > 0)
         DrawGrid(surface, w, scale, in.gridStep);
     if (showClusters)
-        result.clustersChanged = DrawClusters(&surface, clusters, scale, in.clusterRadius);
+        result.clustersChanged = DrawClusters(&surface, clusters, scale, in.clusterRadius, events);
     result.clustersWrittenBack = showClusters;
     if (paints && (in.show == 2 || in.show == 3))
-        DrawPlanets(surface, planets, scale);
+        DrawPlanets(surface, planets, scale, events);
     surface.finish();
     return result;
 }

@@ -10,6 +10,7 @@
 #include "view/draw_surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace krt {
@@ -50,9 +51,13 @@ inline int EffectiveScale(int scale) {
 std::int64_t MapPixels(int mapSize, int scale);
 
 /// Redraws the whole map. Shows 1 or 3 write every cluster line back blank-trimmed and
-/// empty unusable ones; invalid planet lines are skipped and left as they are.
+/// empty unusable ones; invalid planet lines are skipped and left as they are. `events`, when
+/// set, runs after the bitmap is filled and after every DrawStep clusters and planets, so that a
+/// caller can keep its window answering while a large map draws; it must not change the lists.
 DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
-                      const LineList& planets);
+                      const LineList& planets, const std::function<void()>& events = {});
+/// Clusters or planets drawn between two runs of DrawMap's `events`.
+inline constexpr int DrawStep = 1024;
 
 namespace detail {
 /// Pixel positions handed to a surface stay within +-PixelLimit: far outside any bitmap a

@@ -20,7 +20,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -430,7 +429,8 @@ TEST_F(MapWindow, GenerateGivesTheWorkedExampleAndShowsEverything) {
     EXPECT_EQ(f->RG2->itemIndex(), 3);
     EXPECT_EQ(f->LB_Pl->model()->rowCount(), 14);
     EXPECT_EQ(shown(f->LB_Pl, 13), QString::fromStdString(expected.get(13)));
-    EXPECT_EQ(f->Memo1->toPlainText().split('\n').size(), 14);
+    EXPECT_EQ(f->Memo1->model()->rowCount(), 14);
+    EXPECT_EQ(shown(f->Memo1, 13), QString::fromStdString(expected.get(13)));
     // Redrawn with everything: the HW at the centre (200, 200) and the race circle.
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(200, 200), kLime));
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(250, 200), kYellow));
@@ -467,6 +467,36 @@ TEST_F(MapWindow, WhileGenerateRunsTheOtherCommandsMenusAndClicksAreLockedOut) {
     EXPECT_FALSE(f->busy());
 }
 
+TEST_F(MapWindow, ARedrawOfALargeMapAnswersEventsKeepsTheLockAndClosesAfterwards) {
+    auto f = started();
+    setMap(*f, 200, 2, 0, 25);
+    // Enough planets for the redraw to let events in on its way; the last one far from the rest.
+    LineList planets;
+    for (int k = 0; k < 3000; ++k)
+        planets.add(std::to_string(k + 1) + " 10.00 10.00 N-1000-10 1.00 0.00 0.00 1.00 Drive " +
+                    "0.00 0.00 0.00 0.00 <\\Uninhabited\\>");
+    planets.add("3001 150.00 150.00 N-1000-10 1.00 0.00 0.00 1.00 Drive 0.00 0.00 0.00 0.00");
+    f->planets() = planets;
+    f->refreshPlanets();
+    f->RG2->setItemIndex(2);
+    int gaps = 0;
+    QTimer::singleShot(0, f.get(), [&] {
+        ++gaps;
+        EXPECT_TRUE(f->busy());
+        f->SpeedButton2->click(); // New map: refused while the map draws
+        f->close();
+    });
+    f->SpeedButton1->click();
+    EXPECT_EQ(gaps, 1) << "the redraw let the events in";
+    EXPECT_EQ(f->planets(), planets);
+    EXPECT_TRUE(dialogs.boxes.empty()) << "New map asked nothing";
+    EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(300, 300), kLime)) << "drawn to the end";
+    EXPECT_TRUE(f->isVisible()) << "the close waits for the redraw's end";
+    QTest::qWait(50);
+    EXPECT_FALSE(f->isVisible()) << "and is honoured then";
+    EXPECT_EQ(FileLines(path("!PL.txt")), planets.lines());
+}
+
 // ---- Report ---------------------------------------------------------------------------
 
 TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
@@ -486,7 +516,8 @@ TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
     EXPECT_FALSE(AnyPixel(f->Image1->image(), kYellow)) << "the planets view";
     EXPECT_EQ(FileLines(report), f->memo().lines());
     EXPECT_EQ(f->memo().get(4), "Size: 200 Planets: 14 Players: 1");
-    EXPECT_EQ(f->Memo1->toPlainText().split('\n').size(), f->memo().count());
+    EXPECT_EQ(f->Memo1->model()->rowCount(), f->memo().count());
+    EXPECT_EQ(shown(f->Memo1, 4), QStringLiteral("Size: 200 Planets: 14 Players: 1"));
     // The planet list renumbered 1 to 14 and shown so; the work list holds the uninhabited.
     for (int k = 0; k < 14; ++k)
         EXPECT_EQ(f->planets().get(k).rfind(std::to_string(k + 1) + " ", 0), 0u);

@@ -100,7 +100,7 @@ double WrapStepByStep(double period, double v) {
 
 TEST(Torus, WrapGivesTheStepByStepResult) {
     krt::RandomState random;
-    const double periods[] = {25, 20, 1, 0.3, 1e-3, 25.5, 1e6, 3e-320};
+    const double periods[] = {25, 20, 1, 0.3, 1e-3, 25.5, 1e6, 3e-320, 0x1p31, 0x1p31 + 1};
     const double values[] = {0,
                              -0.0,
                              25,
@@ -118,6 +118,9 @@ TEST(Torus, WrapGivesTheStepByStepResult) {
                              7e15,
                              1e12 + 0.37,
                              -1e12 - 0.37,
+                             0x1p40 - 0.25,
+                             -0x1p40 + 0.25,
+                             0x1p40,
                              1e300,
                              -1e300,
                              123456.789,

@@ -109,6 +109,24 @@ TEST(FixedText, NeverAnExponentForAnyFiniteValue) {
     EXPECT_EQ(FixedText(-1e300, 2).substr(0, 3), "-10");
 }
 
+// The generator keeps a planet's position as the value its written text reads back as, without
+// reading the text: the two must never differ, at ties, near zero and up to the largest value.
+TEST(FixedText, TwoDecimalsValueIsWhatTheTextReadsBackAs) {
+    for (double v : {0.125, -0.125, 2.675, 1.005, -0.004, -0.0, 0.0, 99.995, 1234.565, -98.5,
+                     1e13 + 0.015, std::ldexp(1.0, 52) / 100 - 1, -std::ldexp(1.0, 52) / 101}) {
+        double value = 1;
+        ASSERT_TRUE(FixedTwoDecimalsValue(v, value)) << v;
+        const double back = TextToReal(FixedText(v, 2), 1);
+        EXPECT_EQ(value, back) << v;
+        EXPECT_EQ(std::signbit(value), std::signbit(back)) << v;
+    }
+    double untouched = 7;
+    for (double v : {std::ldexp(1.0, 52) / 100 + 1, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                     -std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(FixedTwoDecimalsValue(v, untouched)) << v;
+    EXPECT_EQ(untouched, 7);
+}
+
 TEST(FixedText, IgnoresACommaDecimalLocale) {
     const char* names[] = {"de_DE.UTF-8", "de_DE", "ru_RU.UTF-8", "fr_FR.UTF-8"};
     const char* set = nullptr;

@@ -1,0 +1,71 @@
+// Peak resident memory of the window over a whole game of 140000 planets: the start-up loads
+// 10000 race clusters and their planets from the folder, then Generate and Report run as the
+// game master would run them. "peak_MiB" is the process's high-water mark (VmHWM) at the end,
+// so the program runs this one benchmark once, in a process of its own.
+//
+//   QT_QPA_PLATFORM=offscreen build/rel/bench/memory_bench
+
+#include "app/spin_edit.h"
+#include "app/text_file.h"
+#include "bench/app_window.h"
+#include "bench/qt_benchmark_main.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace krt::bench;
+
+/// VmHWM of this process in MiB, 0 when unknown.
+double PeakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    const int races = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    {
+        const krt::LineList clusters = Clusters(races, false);
+        krt::SaveLineFile(folder + "!CL.txt", clusters);
+        krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
+        krt::SaveLineFile(folder + "wKRT.ini",
+                          krt::LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize),
+                                        "GameName=bench", "[WORK]",
+                                        "PixPerYe=" + std::to_string(kScale)});
+    }
+    SilentDialogs dialogs;
+    double peak = 0;
+    for (auto _ : state) {
+        TForm1 form(folder, dialogs);
+        form.Timer1->stop();
+        form.resize(1200, 900);
+        form.show();
+        form.Timer1Timer();
+        form.SE_Races->writeValue(races);
+        form.SpeedButton4Click();
+        form.SpeedButton5Click();
+        QCoreApplication::sendPostedEvents();
+        form.repaint();
+        peak = PeakMiB();
+        state.counters["planets"] = form.planets().count();
+    }
+    if (!dialogs.errors.empty())
+        state.SkipWithError("a command showed an error");
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return krt::bench::RunQtBenchmarks<QApplication>(argc, argv);
+}
