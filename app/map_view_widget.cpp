@@ -72,7 +72,7 @@ class MapViewControls::Overlay : public MapOverlay {
     void paintOver(QPainter& painter, const MapImage& image, const QRect& area) override {
         const MarkPlacement at{image.zoom(), {}, image.deviceRatio()};
         if (marks)
-            PaintKindMarks(painter, owner_.index_, at, area);
+            PaintKindMarks(painter, owner_.index(), at, area);
         for (const auto& spot : {owner_.clusterSpot_, owner_.planetSpot_})
             if (spot && HighlightBounds(*spot, at).intersects(area))
                 PaintHighlight(painter, *spot, at);
@@ -291,7 +291,7 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
     asked_ = in;
     if (redrawn.drawn) {
         drawn_ = in;
-        rebuildIndex();
+        indexStale_ = true;
         if (mode_ != Mode::Manual)
             fit(mode_ == Mode::FitEnlarge);
         if (!tooLargeText_.isEmpty() && form_.checkPage().lastResult() == tooLargeText_)
@@ -309,7 +309,14 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
     }
 }
 
-void MapViewControls::rebuildIndex() {
+const MapIndex& MapViewControls::index() const {
+    if (indexStale_)
+        rebuildIndex();
+    return index_;
+}
+
+void MapViewControls::rebuildIndex() const {
+    indexStale_ = false;
     if (!drawn_)
         return;
     index_ = MapIndex::Build(*drawn_, form_.clusters(), form_.planets());
@@ -320,6 +327,12 @@ void MapViewControls::rebuildIndex() {
 void MapViewControls::afterPress() {
     if (form_.clusters().count() == indexedClusters_ && form_.planets().count() == indexedPlanets_)
         return;
+    if (indexStale_) {
+        // Not built since the drawing: it will be built with the placed lines in it.
+        if (overlay_->marks)
+            image_->update();
+        return;
+    }
     index_.extend(form_.clusters(), form_.planets());
     indexedClusters_ = form_.clusters().count();
     indexedPlanets_ = form_.planets().count();
@@ -331,10 +344,10 @@ void MapViewControls::afterPress() {
 QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) const {
     const double tolerance = std::max(2.0, 4 * bitmapPerDevice);
     QStringList lines;
-    const std::vector<int> planets = index_.planetsNear(b.x(), b.y(), tolerance);
+    const std::vector<int> planets = index().planetsNear(b.x(), b.y(), tolerance);
     int named = 0;
     for (int i : planets) {
-        const MapPlanet& p = index_.planets()[static_cast<std::size_t>(i)];
+        const MapPlanet& p = index().planets()[static_cast<std::size_t>(i)];
         if (p.line >= form_.planets().count())
             continue;
         if (named++ == TooltipPlanets)
@@ -350,9 +363,9 @@ QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) con
     }
     if (static_cast<int>(planets.size()) > TooltipPlanets)
         lines << QStringLiteral("… и ещё %1").arg(planets.size() - TooltipPlanets);
-    const std::vector<int> clusters = index_.clustersAt(b.x(), b.y(), tolerance);
+    const std::vector<int> clusters = index().clustersAt(b.x(), b.y(), tolerance);
     if (!clusters.empty()) {
-        const MapCluster& c = index_.clusters()[static_cast<std::size_t>(clusters.front())];
+        const MapCluster& c = index().clusters()[static_cast<std::size_t>(clusters.front())];
         if (c.line < form_.clusters().count())
             lines << QStringLiteral("Кластер N=%1: «%2», %3")
                          .arg(c.line)

@@ -41,8 +41,10 @@ class MapViewControls : public QObject {
     /// The window showed what a redraw of the model left (called by showRedraw).
     void redrawn(const Redrawn& redrawn);
 
-    /// The index of what the bitmap shows, as of the last drawing or placing.
-    const MapIndex& index() const { return index_; }
+    /// The index of what the bitmap shows, as of the last drawing or placing. Built when first
+    /// asked for after a drawing (a hover, the kind marks), so a command that redraws a large
+    /// map does not pay for it.
+    const MapIndex& index() const;
     /// The tooltip for the pointer at a bitmap position (empty where nothing is).
     QString tooltipAt(const QPointF& bitmapPosition, double bitmapPerDevice) const;
     /// The ring's spot of the selected cluster and planet line, if any.
@@ -84,7 +86,7 @@ class MapViewControls : public QObject {
     void fit(bool enlarge);
     QPointF viewportCentre() const;
     void showZoom();
-    void rebuildIndex();
+    void rebuildIndex() const;
     void afterPress();
     /// Reads the selected lines anew; `scroll` brings a new ring into sight.
     void updateHighlight(bool scroll);
@@ -99,11 +101,13 @@ class MapViewControls : public QObject {
     std::unique_ptr<Overlay> overlay_;
     Mode mode_ = Mode::Fit;
     int wheelRemainder_ = 0;
-    MapIndex index_;
+    // Mutable: the index is a cache of the drawing, built on first use.
+    mutable MapIndex index_;
+    mutable bool indexStale_ = false;
     /// The inputs of the last drawing and of the last redraw asked for (drawn or refused).
     std::optional<MapViewInputs> drawn_;
     std::optional<MapViewInputs> asked_;
-    int indexedClusters_ = 0, indexedPlanets_ = 0;
+    mutable int indexedClusters_ = 0, indexedPlanets_ = 0;
     std::optional<MapSpot> clusterSpot_, planetSpot_;
     QString tooLargeText_;
 };
