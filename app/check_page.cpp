@@ -20,8 +20,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace krt {
 
@@ -214,7 +216,8 @@ bool FairnessSortModel::lessThan(const QModelIndex& left, const QModelIndex& rig
 
 // ---- the page -------------------------------------------------------------------------------
 
-CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+CheckPage::CheckPage(TForm1& form, QWidget* parent)
+    : QWidget(parent), form_(form), watcher_(new QFutureWatcher<void>(this)) {
     setObjectName(QStringLiteral("PageCheck"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,53 +292,113 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(for
     connect(BtnCheckText, &QPushButton::clicked, this, &CheckPage::writeTextFile);
 }
 
-void CheckPage::refresh() {
-    refreshWith(form_.TN1->currentWidget() == this);
+namespace {
+// Maps with fewer lines than this are checked at once; longer ones in the background, so that
+// a command over a large map (a check of 140 000 planets takes a fifth of a second) does not
+// freeze the window for it.
+int gBackgroundFrom = 40000;
+} // namespace
+
+void CheckPage::setBackgroundFrom(int lines) {
+    gBackgroundFrom = lines;
 }
 
-void CheckPage::refreshWith(bool withTable) {
-    const CheckParams params = CheckParamsOf(form_.controlSettings());
-    std::optional<FairnessTable> table;
+struct CheckPage::Outcome {
     std::vector<Finding> findings;
-    {
-        // The reading points into the lists; it is dropped before anything can change them.
-        const MapReading map = ReadMap(form_.clusters(), form_.planets(), params);
-        findings = CheckMap(map);
-        if (withTable)
-            table = BuildFairnessTable(map);
-        races_ = params.races;
-        clusters_ = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
-        planets_ = static_cast<int>(map.planets.size());
+    std::optional<FairnessTable> table;
+    int races = 0, clusters = 0, planets = 0;
+};
+
+namespace {
+
+CheckPage::Outcome CheckLists(const LineList& clusters, const LineList& planets,
+                              const CheckParams& params, bool withTable) {
+    CheckPage::Outcome out;
+    // The reading points into the lists; it is dropped before anything can change them.
+    const MapReading map = ReadMap(clusters, planets, params);
+    out.findings = CheckMap(map);
+    if (withTable)
+        out.table = BuildFairnessTable(map);
+    out.races = params.races;
+    out.clusters = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
+    out.planets = static_cast<int>(map.planets.size());
+    return out;
+}
+
+} // namespace
+
+void CheckPage::refresh() {
+    refreshWith(form_.TN1->currentWidget() == this, true);
+}
+
+void CheckPage::refreshWith(bool withTable, bool mayWait) {
+    const CheckParams params = CheckParamsOf(form_.controlSettings());
+    const quint64 generation = ++generation_;
+    if (!mayWait || form_.clusters().count() + form_.planets().count() < gBackgroundFrom) {
+        pending_ = false;
+        apply(CheckLists(form_.clusters(), form_.planets(), params, withTable));
+        return;
     }
-    counts_ = CountFindings(findings);
+    // The worker checks copies, so the next command may change the lists at once; a result
+    // that a newer refresh has overtaken is dropped when it arrives.
+    pending_ = true;
+    showStatusLine();
+    auto outcome = std::make_shared<Outcome>();
+    watcher_->disconnect(this);
+    connect(watcher_, &QFutureWatcher<void>::finished, this, [this, outcome, generation] {
+        if (generation == generation_) {
+            pending_ = false;
+            apply(std::move(*outcome));
+        }
+    });
+    watcher_->setFuture(QtConcurrent::run(
+        [outcome, clusters = form_.clusters(), planets = form_.planets(), params, withTable] {
+            *outcome = CheckLists(clusters, planets, params, withTable);
+        }));
+}
+
+void CheckPage::apply(Outcome outcome) {
+    races_ = outcome.races;
+    clusters_ = outcome.clusters;
+    planets_ = outcome.planets;
+    counts_ = CountFindings(outcome.findings);
     checked_ = true;
-    findingsModel_->setFindings(std::move(findings));
+    findingsModel_->setFindings(std::move(outcome.findings));
     // The table is worked out only while the page is shown (and for an export): the status line
     // needs the findings alone, and a command should not pay for a table nobody sees.
-    if (table)
-        model_->setTable(std::move(*table));
+    if (outcome.table)
+        model_->setTable(std::move(*outcome.table));
     else
         model_->setTable({});
     showStatusLine();
 }
 
-void CheckPage::setLastResult(const QString& text) {
+void CheckPage::setLastResult(const QString& text, bool withErrors) {
     lastResult_ = text;
+    withErrors_ = withErrors;
     showStatusLine();
 }
 
+QString CheckPage::lastResult() const {
+    if (withErrors_ && checked_ && !pending_ && counts_.errors > 0)
+        return lastResult_ + QStringLiteral("; проверка нашла ошибки: %1").arg(counts_.errors);
+    return lastResult_;
+}
+
 QString CheckPage::statusText() const {
-    if (!checked_)
-        return lastResult_;
-    QString text = QStringLiteral("Расы: %1, кластеры: %2, планеты: %3, ошибки: %4, "
-                                  "предупреждения: %5")
-                       .arg(races_)
-                       .arg(clusters_)
-                       .arg(planets_)
-                       .arg(counts_.errors)
-                       .arg(counts_.warnings);
-    if (!lastResult_.isEmpty())
-        text += QStringLiteral(" — ") + lastResult_;
+    const QString result = lastResult();
+    if (!checked_ && !pending_)
+        return result;
+    QString text = pending_ ? QStringLiteral("Проверка карты…")
+                            : QStringLiteral("Расы: %1, кластеры: %2, планеты: %3, ошибки: %4, "
+                                             "предупреждения: %5")
+                                  .arg(races_)
+                                  .arg(clusters_)
+                                  .arg(planets_)
+                                  .arg(counts_.errors)
+                                  .arg(counts_.warnings);
+    if (!result.isEmpty())
+        text += QStringLiteral(" — ") + result;
     return text;
 }
 

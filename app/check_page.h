@@ -10,6 +10,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QWidget>
@@ -90,8 +91,15 @@ class CheckPage : public QWidget {
     /// the page is opened) and the counts on the status line.
     void refresh();
     /// The last command's result, shown on the status line after the counts; empty for none.
-    void setLastResult(const QString& text);
-    const QString& lastResult() const { return lastResult_; }
+    /// With `withErrors`, the count of errors the check finds is added to it
+    /// ("; проверка нашла ошибки: N") once the check of the lists is known.
+    void setLastResult(const QString& text, bool withErrors = false);
+    QString lastResult() const;
+    /// True while the check of a large map runs in the background (see refresh).
+    bool checking() const { return pending_; }
+    /// The line count (clusters and planets) from which refresh checks in the background;
+    /// smaller maps are checked at once. Tests set it low.
+    static void setBackgroundFrom(int lines);
 
     const std::vector<Finding>& findings() const { return findingsModel_->findings(); }
     FindingCounts counts() const { return counts_; }
@@ -117,8 +125,13 @@ class CheckPage : public QWidget {
     QPushButton* BtnCheckCsv;
     QPushButton* BtnCheckText;
 
+    /// What one check of the lists gives.
+    struct Outcome;
+
   private:
-    void refreshWith(bool withTable);
+    /// Checks at once, or in the background when the lists are long and `mayWait` allows.
+    void refreshWith(bool withTable, bool mayWait = false);
+    void apply(Outcome outcome);
     /// Refreshes, asks for the file, then writes what `csvText` gives (Windows-1251) as UTF-8.
     void saveCsv(const QString& caption, const QString& bareName,
                  const std::function<std::string()>& csvText);
@@ -132,6 +145,12 @@ class CheckPage : public QWidget {
     int races_ = 0, clusters_ = 0, planets_ = 0;
     bool checked_ = false;
     QString lastResult_;
+    bool withErrors_ = false;
+    /// A background check is running; its result counts only while `generation_` is still the
+    /// one it started with (a newer refresh makes it stale).
+    bool pending_ = false;
+    quint64 generation_ = 0;
+    QFutureWatcher<void>* watcher_;
 };
 
 /// "1 раса", "2 расы", "5 рас": the Russian plural of a count, with the count.

@@ -1004,10 +1004,8 @@ void TForm1::SpeedButton5Click() {
     const krt::Redrawn redrawn = game_.showReportedPlanets(*surface_);
     RG2->setItemIndex(game_.params.show);
     showRedraw(redrawn);
-    const int errors = checkPage_->counts().errors;
-    showStatus(
-        QStringLiteral("Отчёт записан: ") + saved.path +
-        (errors > 0 ? QStringLiteral("; проверка нашла ошибки: %1").arg(errors) : QString()));
+    // The check's error count follows once the check of the renumbered list is known.
+    checkPage_->setLastResult(QStringLiteral("Отчёт записан: ") + saved.path, true);
     dialogs_.information(this, QStringLiteral("Ok. -> ") + saved.path);
 }
 

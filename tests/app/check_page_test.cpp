@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -107,6 +108,47 @@ TEST_F(CheckPageWindow, TheTabAndTheStatusLineFollowGenerateAndReport) {
     f->showStatus("Карта слишком велика");
     EXPECT_EQ(f->LabelStatus->text(), "Расы: 3, кластеры: 5, планеты: 42, ошибки: 2, "
                                       "предупреждения: 0 — Карта слишком велика");
+}
+
+// A large map is checked in the background: the status line says so until the result comes,
+// a result overtaken by a newer command is dropped, and the Report's error count follows once
+// the check of the renumbered list is known.
+TEST_F(CheckPageWindow, ALargeMapIsCheckedInTheBackgroundAndOnlyTheLatestResultCounts) {
+    struct Threshold {
+        Threshold() { krt::CheckPage::setBackgroundFrom(1); }
+        ~Threshold() { krt::CheckPage::setBackgroundFrom(40000); }
+    } everyMapIsLarge;
+    auto f = started();
+    krt::CheckPage& page = f->checkPage();
+    auto settled = [&] {
+        for (int i = 0; i < 500 && page.checking(); ++i)
+            QTest::qWait(10);
+        return !page.checking();
+    };
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(f->LabelStatus->text(),
+              "Расы: 0, кластеры: 4, планеты: 0, ошибки: 2, предупреждения: 0");
+
+    f->SpeedButton4Click();
+    EXPECT_TRUE(page.checking());
+    EXPECT_EQ(f->LabelStatus->text(), "Проверка карты… — Сформировано: 3 расы, 42 планеты");
+    // The next command runs at once; the check of the lists before it no longer counts.
+    f->clusters().add("100.00 100.00 1");
+    f->refreshClusters();
+    f->SpeedButton1Click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page.counts().errors, 2) << "the added race cluster has no planets";
+    EXPECT_TRUE(f->LabelStatus->text().startsWith("Расы: 3, кластеры: 5, планеты: 42, ошибки: 2"))
+        << f->LabelStatus->text().toStdString();
+
+    f->SpeedButton5Click();
+    const QString report = folder + "norvik2.rep";
+    EXPECT_TRUE(f->LabelStatus->text().endsWith(" — Отчёт записан: " + report))
+        << "the error count is not known yet: " << f->LabelStatus->text().toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(f->LabelStatus->text().endsWith(" — Отчёт записан: " + report +
+                                                "; проверка нашла ошибки: 2"))
+        << f->LabelStatus->text().toStdString();
 }
 
 TEST_F(CheckPageWindow, AReportWithNothingToReportSaysSoOnTheStatusLine) {
