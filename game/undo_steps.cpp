@@ -1,6 +1,8 @@
 #include "game/undo_steps.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace krt {
 
@@ -49,8 +51,11 @@ bool Replace(LineList& list, int at, const std::vector<std::string>& gone,
 
 } // namespace
 
-ListChange ListChange::Between(const LineList& before, const LineList& after) {
-    const std::vector<std::string>&a = before.lines(), &b = after.lines();
+namespace {
+
+/// The lengths of the common start and the common end of two lists of lines.
+std::pair<std::size_t, std::size_t> CommonEnds(const std::vector<std::string>& a,
+                                               const std::vector<std::string>& b) {
     const std::size_t shorter = std::min(a.size(), b.size());
     std::size_t head = 0;
     while (head < shorter && a[head] == b[head])
@@ -58,9 +63,29 @@ ListChange ListChange::Between(const LineList& before, const LineList& after) {
     std::size_t tail = 0;
     while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
         ++tail;
+    return {head, tail};
+}
+
+} // namespace
+
+ListChange ListChange::Between(const LineList& before, const LineList& after) {
+    const std::vector<std::string>&a = before.lines(), &b = after.lines();
+    const auto [head, tail] = CommonEnds(a, b);
     ListChange c;
     c.at = static_cast<int>(head);
     c.removed.assign(a.begin() + head, a.end() - tail);
+    c.added.assign(b.begin() + head, b.end() - tail);
+    return c;
+}
+
+ListChange ListChange::Between(LineList&& before, const LineList& after) {
+    std::vector<std::string>& a = before.lines();
+    const std::vector<std::string>& b = after.lines();
+    const auto [head, tail] = CommonEnds(a, b);
+    ListChange c;
+    c.at = static_cast<int>(head);
+    c.removed.assign(std::make_move_iterator(a.begin() + head),
+                     std::make_move_iterator(a.end() - tail));
     c.added.assign(b.begin() + head, b.end() - tail);
     return c;
 }
@@ -87,8 +112,8 @@ bool UndoSteps::end(const Game& game) {
     pending_.reset();
     Step step;
     if (p.clusters) {
-        step.clusters = ListChange::Between(*p.clusters, game.clusters);
-        step.planets = ListChange::Between(*p.planets, game.planets);
+        step.clusters = ListChange::Between(std::move(*p.clusters), game.clusters);
+        step.planets = ListChange::Between(std::move(*p.planets), game.planets);
     } else {
         // A placing appends at most one line to one list and changes nothing else.
         step.clusters = {

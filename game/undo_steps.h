@@ -29,6 +29,8 @@ struct ListChange {
     bool empty() const { return removed.empty() && added.empty(); }
     /// The change from `before` to `after`: the lines between their common start and end.
     static ListChange Between(const LineList& before, const LineList& after);
+    /// The same, taking the removed lines out of `before` instead of copying them.
+    static ListChange Between(LineList&& before, const LineList& after);
 };
 
 class UndoSteps {
