@@ -2,11 +2,15 @@
 
 #include "app/form1.h"
 #include "app/journal_file.h"
+#include "app/map_view_widget.h"
 #include "app/spin_edit.h"
+#include "app/text_file.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -94,6 +98,14 @@ UndoHistory::UndoHistory(TForm1& form)
     journalLabel_->setContentsMargins(4, 0, 4, 0);
     if (auto* bar = qobject_cast<QBoxLayout*>(form.Panel1->layout()))
         bar->insertWidget(bar->indexOf(form.LabelStatus) + 1, journalLabel_);
+
+    startJournal_ = new QAction(QStringLiteral("Вести журнал игры…"), this);
+    startJournal_->setObjectName(QStringLiteral("StartJournalAction"));
+    connect(startJournal_, &QAction::triggered, this, &UndoHistory::startJournal);
+    journalLabel_->addAction(startJournal_);
+    journalLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    form.mapView().viewMenu->addSeparator();
+    form.mapView().viewMenu->addAction(startJournal_);
 
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
@@ -200,14 +212,39 @@ void UndoHistory::journalFailed(const QString& error) {
     form_.showError(error);
 }
 
+void UndoHistory::startJournal() {
+    if (form_.busy() || journal_->state() != JournalFile::State::Off || journalFromNextStart_)
+        return;
+    if (!form_.dialogs().question(&form_, QStringLiteral("Вести журнал игры в файле wKRT.journal? "
+                                                         "Журнал начнется при следующем запуске "
+                                                         "программы.")))
+        return;
+    // Never through a link or over a file that appeared meanwhile: an existing journal is kept.
+    if (PathEntryExists(journal_->path())) {
+        journalFromNextStart_ = true;
+    } else if (std::optional<QString> e = WriteWholeFile(journal_->path(), std::string(),
+                                                         "Cannot create file", LinkRule::Refuse)) {
+        form_.showError(*e);
+        return;
+    } else {
+        journalFromNextStart_ = true;
+    }
+    showJournalState();
+}
+
 void UndoHistory::showJournalState() {
     QString text, hint;
     switch (journal_->state()) {
     case JournalFile::State::Off:
+        if (journalFromNextStart_) {
+            text = QStringLiteral("Журнал: со следующего запуска");
+            hint = journal_->path();
+            break;
+        }
         text = QStringLiteral("Журнал: нет");
-        hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, создайте пустой файл "
-                              "wKRT.journal в папке игры: программа начнет его при следующем "
-                              "запуске");
+        hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, выберите «Вести журнал "
+                              "игры…» в меню «Вид» (или создайте пустой файл wKRT.journal в "
+                              "папке игры): программа начнет его при следующем запуске");
         break;
     case JournalFile::State::On:
         text = QStringLiteral("Журнал: ведется");
@@ -224,6 +261,8 @@ void UndoHistory::showJournalState() {
     }
     journalLabel_->setText(text);
     journalLabel_->setToolTip(hint);
+    startJournal_->setEnabled(journal_->state() == JournalFile::State::Off &&
+                              !journalFromNextStart_);
 }
 
 } // namespace krt

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -36,6 +37,9 @@ class UndoHistory : public QObject {
     QToolButton* undoButton() const { return undoButton_; }
     QToolButton* redoButton() const { return redoButton_; }
     QLabel* journalLabel() const { return journalLabel_; }
+    /// "Вести журнал игры…": in the view menu and the journal label's menu, enabled while the
+    /// folder has no journal.
+    QAction* startJournalAction() const { return startJournal_; }
 
     /// Lowers the history's budget to `bytes` from the next step on (a test's way to the
     /// dropping of old steps without a quarter gigabyte of them).
@@ -49,6 +53,10 @@ class UndoHistory : public QObject {
     /// Nothing while a long command runs or when there is nothing to undo / redo.
     void undo();
     void redo();
+    /// Asks, then creates the empty journal file, which the next start of the program begins
+    /// to keep. A journal begins at a start, with the random source at 0 and the files as
+    /// loaded, so that its replay gives the same bytes.
+    void startJournal();
 
   private:
     class Step;
@@ -73,6 +81,9 @@ class UndoHistory : public QObject {
     QToolButton* undoButton_;
     QToolButton* redoButton_;
     QLabel* journalLabel_;
+    QAction* startJournal_;
+    /// The empty journal file was made in this run: it is kept from the next start on.
+    bool journalFromNextStart_ = false;
     /// Writes the lines that no file waits for at most a second after the first of them.
     QTimer* flushTimer_;
     /// The last undo or redo found the lists other than its step left them.

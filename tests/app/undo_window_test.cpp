@@ -6,16 +6,19 @@
 #include "app/form1.h"
 #include "app/journal_file.h"
 #include "app/line_list_model.h"
+#include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
 #include "window_support.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -224,6 +227,41 @@ TEST_F(UndoWindow, AJournalInTroubleNeverStopsTheProgram) {
         QDir(folder).rmdir("wKRT.journal");
         Spit(path("!CL.txt"), "50 50 1\r\n");
     }
+}
+
+// The journal is started from the window: asked once, the empty file made, and kept from the
+// next start on; a "no" makes nothing.
+TEST_F(UndoWindow, TheViewMenuStartsAJournalAtTheNextStart) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    const QString journal = path("wKRT.journal");
+    {
+        auto f = started();
+        QAction* start = f->history().startJournalAction();
+        EXPECT_TRUE(f->mapView().viewMenu->actions().contains(start));
+        EXPECT_TRUE(start->isEnabled());
+        dialogs.answer = false;
+        start->trigger();
+        EXPECT_FALSE(QFileInfo::exists(journal)) << "nothing without a yes";
+        EXPECT_EQ(f->history().journalLabel()->text(), "Журнал: нет");
+
+        dialogs.answer = true;
+        dialogs.boxes.clear();
+        start->trigger();
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text, "Вести журнал игры в файле wKRT.journal? Журнал "
+                                         "начнется при следующем запуске программы.");
+        EXPECT_EQ(Slurp(journal), "");
+        EXPECT_EQ(f->history().journalLabel()->text(), "Журнал: со следующего запуска");
+        EXPECT_FALSE(start->isEnabled());
+        EXPECT_TRUE(f->FormCloseQuery());
+    }
+    EXPECT_EQ(Slurp(journal), "") << "this run is not in it: it did not start with the journal";
+    {
+        auto f = started();
+        EXPECT_EQ(f->history().journalLabel()->text(), "Журнал: ведется");
+        EXPECT_FALSE(f->history().startJournalAction()->isEnabled());
+    }
+    EXPECT_EQ(Slurp(journal).rfind(krt::JournalHeader, 0), 0u);
 }
 
 } // namespace
