@@ -28,14 +28,22 @@ void HalveInto(const QImage& parent, QImage& child, const QRect& area) {
         const auto* r1 =
             reinterpret_cast<const QRgb*>(parent.constScanLine(std::min(2 * y + 1, ph - 1)));
         auto* out = reinterpret_cast<QRgb*>(child.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int x0 = 2 * x, x1 = std::min(2 * x + 1, pw - 1);
-            const QRgb a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
+        auto mean = [](QRgb a, QRgb b, QRgb c, QRgb d) {
             const quint32 rb =
                 ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff) + 0x20002) >> 2;
             const quint32 g =
                 ((a & 0xff00) + (b & 0xff00) + (c & 0xff00) + (d & 0xff00) + 0x200) >> 2;
-            out[x] = 0xff000000u | (rb & 0xff00ff) | (g & 0xff00);
+            return 0xff000000u | (rb & 0xff00ff) | (g & 0xff00);
+        };
+        // Every pixel with a full 2 x 2 block in one loop without edge tests, so that the
+        // compiler can vectorise it; an odd last column after it.
+        const int full = std::min(area.right(), pw / 2 - 1);
+        int x = area.left();
+        for (; x <= full; ++x)
+            out[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+        for (; x <= area.right(); ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, pw - 1);
+            out[x] = mean(r0[x0], r0[x1], r1[x0], r1[x1]);
         }
     }
 }
@@ -119,19 +127,18 @@ void MapImage::setOverlay(MapOverlay* overlay) {
 }
 
 const QImage& MapImage::halved(int level) {
-    if (halved_.empty() && !image_.isNull()) {
-        const QImage* parent = &image_;
+    // Only the levels a zoom has asked for are made, each from the one above it.
+    while (static_cast<int>(halved_.size()) < level && !image_.isNull()) {
+        const QImage* parent = halved_.empty() ? &image_ : &halved_.back();
         QImage converted;
-        if (image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32) {
+        if (halved_.empty() && image_.format() != QImage::Format_RGB32 &&
+            image_.format() != QImage::Format_ARGB32) {
             converted = image_.convertToFormat(QImage::Format_RGB32);
             parent = &converted;
         }
-        for (int k = 1; k <= MaxLevel; ++k) {
-            QImage child(HalvedSize(parent->size()), QImage::Format_RGB32);
-            HalveInto(*parent, child, child.rect());
-            halved_.push_back(std::move(child));
-            parent = &halved_.back();
-        }
+        QImage child(HalvedSize(parent->size()), QImage::Format_RGB32);
+        HalveInto(*parent, child, child.rect());
+        halved_.push_back(std::move(child));
     }
     return halved_[static_cast<std::size_t>(level - 1)];
 }
