@@ -21,74 +21,84 @@ bool IsUndoable(Command command) {
     }
 }
 
-namespace {
-
-std::size_t LinesBytes(const std::vector<std::string>& lines) {
-    std::size_t n = lines.capacity() * sizeof(std::string);
-    for (const std::string& line : lines)
-        if (line.capacity() > std::string().capacity())
-            n += line.capacity() + 1;
-    return n;
+PackedLines::PackedLines(std::vector<std::string>::const_iterator first,
+                         std::vector<std::string>::const_iterator last) {
+    std::size_t size = 0;
+    for (auto it = first; it != last; ++it)
+        size += it->size();
+    bytes_.reserve(size);
+    ends_.reserve(static_cast<std::size_t>(last - first));
+    for (auto it = first; it != last; ++it) {
+        bytes_ += *it;
+        ends_.push_back(bytes_.size());
+    }
 }
 
-/// The lines [from, to) of a list.
-std::vector<std::string> Slice(const LineList& list, int from, int to) {
-    return {list.lines().begin() + from, list.lines().begin() + to};
+PackedLines::PackedLines(const PackedLines& other, std::size_t from, std::size_t to) {
+    if (from >= to)
+        return;
+    const std::size_t start = from == 0 ? 0 : other.ends_[from - 1];
+    bytes_.assign(other.bytes_, start, other.ends_[to - 1] - start);
+    ends_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i)
+        ends_.push_back(other.ends_[i] - start);
 }
 
-/// Replaces `gone` at `at` by `coming`, when the list holds `gone` there.
-bool Replace(LineList& list, int at, const std::vector<std::string>& gone,
-             const std::vector<std::string>& coming) {
-    std::vector<std::string>& lines = list.lines();
-    const auto first = lines.begin() + std::min<std::size_t>(at, lines.size());
-    if (at < 0 || static_cast<std::size_t>(at) + gone.size() > lines.size() ||
-        !std::equal(gone.begin(), gone.end(), first))
+bool PackedLines::heldBy(const std::vector<std::string>& lines, std::size_t at) const {
+    if (at > lines.size() || size() > lines.size() - at)
         return false;
-    const auto tail = lines.erase(first, first + static_cast<std::ptrdiff_t>(gone.size()));
-    lines.insert(tail, coming.begin(), coming.end());
+    for (std::size_t i = 0; i < size(); ++i)
+        if ((*this)[i] != lines[at + i])
+            return false;
     return true;
 }
 
-} // namespace
+std::vector<std::string> PackedLines::unpack() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        lines.emplace_back((*this)[i]);
+    return lines;
+}
+
+ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
+    const std::vector<std::string>& b = after.lines();
+    const std::size_t shorter = std::min(before.size(), b.size());
+    std::size_t head = 0;
+    while (head < shorter && before[head] == b[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    ListChange c;
+    c.at = static_cast<int>(head);
+    if (head == 0 && tail == 0)
+        c.removed = std::move(before); // Generate and Report change every line
+    else
+        c.removed = PackedLines(before, head, before.size() - tail);
+    c.added = PackedLines(b.begin() + static_cast<std::ptrdiff_t>(head),
+                          b.end() - static_cast<std::ptrdiff_t>(tail));
+    return c;
+}
 
 namespace {
 
-/// The lengths of the common start and the common end of two lists of lines.
-std::pair<std::size_t, std::size_t> CommonEnds(const std::vector<std::string>& a,
-                                               const std::vector<std::string>& b) {
-    const std::size_t shorter = std::min(a.size(), b.size());
-    std::size_t head = 0;
-    while (head < shorter && a[head] == b[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
-    return {head, tail};
+/// Replaces `gone` at `at` by `coming`; the caller has made sure the list holds `gone` there.
+void Replace(LineList& list, int at, const PackedLines& gone, const PackedLines& coming) {
+    std::vector<std::string>& lines = list.lines();
+    const auto first = lines.begin() + at;
+    const auto tail = lines.erase(first, first + static_cast<std::ptrdiff_t>(gone.size()));
+    std::vector<std::string> incoming = coming.unpack();
+    lines.insert(tail, std::make_move_iterator(incoming.begin()),
+                 std::make_move_iterator(incoming.end()));
+}
+
+/// The lines [from, end) of a list.
+PackedLines Tail(const LineList& list, int from) {
+    return PackedLines(list.lines().begin() + from, list.lines().end());
 }
 
 } // namespace
-
-ListChange ListChange::Between(const LineList& before, const LineList& after) {
-    const std::vector<std::string>&a = before.lines(), &b = after.lines();
-    const auto [head, tail] = CommonEnds(a, b);
-    ListChange c;
-    c.at = static_cast<int>(head);
-    c.removed.assign(a.begin() + head, a.end() - tail);
-    c.added.assign(b.begin() + head, b.end() - tail);
-    return c;
-}
-
-ListChange ListChange::Between(LineList&& before, const LineList& after) {
-    std::vector<std::string>& a = before.lines();
-    const std::vector<std::string>& b = after.lines();
-    const auto [head, tail] = CommonEnds(a, b);
-    ListChange c;
-    c.at = static_cast<int>(head);
-    c.removed.assign(std::make_move_iterator(a.begin() + head),
-                     std::make_move_iterator(a.end() - tail));
-    c.added.assign(b.begin() + head, b.end() - tail);
-    return c;
-}
 
 void UndoSteps::begin(const Game& game, Command command) {
     Pending p;
@@ -99,8 +109,8 @@ void UndoSteps::begin(const Game& game, Command command) {
         p.clusterCount = game.clusters.count();
         p.planetCount = game.planets.count();
     } else {
-        p.clusters = game.clusters;
-        p.planets = game.planets;
+        p.clusters = PackedLines(game.clusters.lines().begin(), game.clusters.lines().end());
+        p.planets = PackedLines(game.planets.lines().begin(), game.planets.lines().end());
     }
     pending_ = std::move(p);
 }
@@ -116,10 +126,8 @@ bool UndoSteps::end(const Game& game) {
         step.planets = ListChange::Between(std::move(*p.planets), game.planets);
     } else {
         // A placing appends at most one line to one list and changes nothing else.
-        step.clusters = {
-            p.clusterCount, {}, Slice(game.clusters, p.clusterCount, game.clusters.count())};
-        step.planets = {
-            p.planetCount, {}, Slice(game.planets, p.planetCount, game.planets.count())};
+        step.clusters = {p.clusterCount, {}, Tail(game.clusters, p.clusterCount)};
+        step.planets = {p.planetCount, {}, Tail(game.planets, p.planetCount)};
     }
     step.randomBefore = p.random;
     step.randomAfter = game.random;
@@ -128,9 +136,8 @@ bool UndoSteps::end(const Game& game) {
     if (step.clusters.empty() && step.planets.empty() && step.randomBefore == step.randomAfter &&
         step.racesBefore == step.racesAfter)
         return false;
-    step.bytes = sizeof(Step) + LinesBytes(step.clusters.removed) +
-                 LinesBytes(step.clusters.added) + LinesBytes(step.planets.removed) +
-                 LinesBytes(step.planets.added);
+    step.bytes = sizeof(Step) + step.clusters.removed.bytes() + step.clusters.added.bytes() +
+                 step.planets.removed.bytes() + step.planets.added.bytes();
 
     while (steps_.size() > index_) {
         bytes_ -= steps_.back().bytes;
@@ -149,17 +156,15 @@ bool UndoSteps::end(const Game& game) {
 }
 
 bool UndoSteps::apply(Game& game, const Step& step, bool forward) {
-    const auto& gone = [forward](const ListChange& c) -> const std::vector<std::string>& {
+    auto gone = [forward](const ListChange& c) -> const PackedLines& {
         return forward ? c.removed : c.added;
     };
-    const auto& coming = [forward](const ListChange& c) -> const std::vector<std::string>& {
+    auto coming = [forward](const ListChange& c) -> const PackedLines& {
         return forward ? c.added : c.removed;
     };
     // Both lists are checked before either is changed, so a failure leaves the game whole.
-    auto holds = [](const LineList& list, const ListChange& c,
-                    const std::vector<std::string>& lines) {
-        return c.at >= 0 && static_cast<std::size_t>(c.at) + lines.size() <= list.lines().size() &&
-               std::equal(lines.begin(), lines.end(), list.lines().begin() + c.at);
+    auto holds = [](const LineList& list, const ListChange& c, const PackedLines& lines) {
+        return c.at >= 0 && lines.heldBy(list.lines(), static_cast<std::size_t>(c.at));
     };
     if (!holds(game.clusters, step.clusters, gone(step.clusters)) ||
         !holds(game.planets, step.planets, gone(step.planets))) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krt {
@@ -21,16 +22,42 @@ namespace krt {
 /// The commands a step is made for: those that change the lists or the random source.
 bool IsUndoable(Command command);
 
+/// Lines kept in one buffer with the end of each, so that taking a list of 140 000 lines for a
+/// step costs one allocation and one copy, not one of each per line.
+class PackedLines {
+  public:
+    PackedLines() = default;
+    /// The lines [first, last) of a list.
+    PackedLines(std::vector<std::string>::const_iterator first,
+                std::vector<std::string>::const_iterator last);
+    /// Lines [from, to) of other packed lines.
+    PackedLines(const PackedLines& other, std::size_t from, std::size_t to);
+
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(from, ends_[i] - from);
+    }
+    /// Whether `lines` holds these lines from `at` on.
+    bool heldBy(const std::vector<std::string>& lines, std::size_t at) const;
+    std::vector<std::string> unpack() const;
+    /// Bytes this holds.
+    std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
+
+  private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
+
 /// A list's change by one command: at line `at`, `removed` gave way to `added`.
 struct ListChange {
     int at = 0;
-    std::vector<std::string> removed, added;
-
+    PackedLines removed, added;
     bool empty() const { return removed.empty() && added.empty(); }
     /// The change from `before` to `after`: the lines between their common start and end.
-    static ListChange Between(const LineList& before, const LineList& after);
-    /// The same, taking the removed lines out of `before` instead of copying them.
-    static ListChange Between(LineList&& before, const LineList& after);
+    /// `before` is taken over whole when no line of it stays.
+    static ListChange Between(PackedLines&& before, const LineList& after);
 };
 
 class UndoSteps {
@@ -81,7 +108,7 @@ class UndoSteps {
         Command command = Command::Place;
         /// A placing: the lists' lengths; any other command: the lists themselves.
         int clusterCount = 0, planetCount = 0;
-        std::optional<LineList> clusters, planets;
+        std::optional<PackedLines> clusters, planets;
         RandomState random;
         std::int32_t races = 0;
     };
