@@ -114,7 +114,9 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
                 Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
-        journal.recorder().command(record);
+        // Without a journal nothing is recorded: the run line would hash and escape the lists.
+        if (journal.state() == JournalFile::State::On)
+            journal.recorder().command(record);
         journalTrouble();
     });
     if (!failure)
@@ -127,7 +129,8 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
         failure = outcome.failure;
     }
     if (!failure) {
-        journal.recorder().close(s.game.params);
+        if (journal.state() == JournalFile::State::On)
+            journal.recorder().close(s.game.params);
         journalTrouble();
         failure = s.folder.saveAsOnClose(s.game);
     }
