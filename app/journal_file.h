@@ -52,9 +52,9 @@ class JournalFile {
     const std::optional<int>& tornLine() const { return tornLine_; }
     const std::optional<JournalParting>& unreadable() const { return unreadable_; }
 
-    /// The recorder whose lines go to this journal; it records nothing unless the journal is
-    /// On. Valid after open().
-    JournalRecorder& recorder() { return *recorder_; }
+    /// The recorder whose lines go to this journal while it is On; null otherwise, so that a
+    /// run without a journal makes no lines (a run line hashes and may embed both lists).
+    JournalRecorder* recorder() { return state_ == State::On ? recorder_.get() : nullptr; }
 
     /// Hands the settings file's SHA-256 to the recorder for the run's line.
     void takeSettingsFile(const QString& iniPath);

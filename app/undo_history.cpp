@@ -124,8 +124,8 @@ UndoHistory::~UndoHistory() = default;
 void UndoHistory::commandStarts(const CommandRecord& record) {
     if (record.command == Command::Load)
         openJournal();
-    if (journal_->state() == JournalFile::State::On)
-        journal_->recorder().command(record);
+    if (JournalRecorder* r = journal_->recorder())
+        r->command(record);
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
     else if (journal_->state() == JournalFile::State::On && !flushTimer_->isActive())
@@ -156,7 +156,8 @@ void UndoHistory::rebuildStack() {
 void UndoHistory::undo() {
     if (form_.busy() || !stack_->canUndo())
         return;
-    journal_->recorder().undo();
+    if (JournalRecorder* r = journal_->recorder())
+        r->undo();
     stack_->undo();
     afterStep();
 }
@@ -164,7 +165,8 @@ void UndoHistory::undo() {
 void UndoHistory::redo() {
     if (form_.busy() || !stack_->canRedo())
         return;
-    journal_->recorder().redo();
+    if (JournalRecorder* r = journal_->recorder())
+        r->redo();
     stack_->redo();
     afterStep();
 }
@@ -186,13 +188,15 @@ void UndoHistory::show() {
 }
 
 void UndoHistory::saving(JournalSave what) {
-    journal_->recorder().save(what, form_.controlParameters());
+    if (JournalRecorder* r = journal_->recorder())
+        r->save(what, form_.controlParameters());
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
 }
 
 void UndoHistory::closing() {
-    journal_->recorder().close(form_.controlParameters());
+    if (JournalRecorder* r = journal_->recorder())
+        r->close(form_.controlParameters());
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
 }

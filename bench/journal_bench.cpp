@@ -47,11 +47,11 @@ void BM_AppendToFile(benchmark::State& state) {
     krt::JournalFile journal(folder);
     journal.open();
     krt::CommandRecord load{krt::Command::Load, {}};
-    journal.recorder().command(load);
+    journal.recorder()->command(load);
     int i = 0;
     for (auto _ : state) {
         for (int n = 0; n < state.range(0); ++n)
-            journal.recorder().command(PlaceRecord(i++));
+            journal.recorder()->command(PlaceRecord(i++));
         journal.flush();
     }
 }

@@ -114,9 +114,8 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
                 Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
-        // Without a journal nothing is recorded: the run line would hash and escape the lists.
-        if (journal.state() == JournalFile::State::On)
-            journal.recorder().command(record);
+        if (JournalRecorder* r = journal.recorder())
+            r->command(record);
         journalTrouble();
     });
     if (!failure)
@@ -129,8 +128,8 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
         failure = outcome.failure;
     }
     if (!failure) {
-        if (journal.state() == JournalFile::State::On)
-            journal.recorder().close(s.game.params);
+        if (JournalRecorder* r = journal.recorder())
+            r->close(s.game.params);
         journalTrouble();
         failure = s.folder.saveAsOnClose(s.game);
     }
