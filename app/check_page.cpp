@@ -8,6 +8,7 @@
 #include "game/check_params.h"
 #include "generator/cluster_generator.h"
 #include "report/report_assembly.h"
+#include "text/packed_lines.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -311,35 +312,6 @@ struct CheckPage::Outcome {
 
 namespace {
 
-/// A list packed into one buffer and the end of each line in it: one allocation to copy on the
-/// window's thread instead of one per line, unpacked on the worker.
-struct PackedList {
-    std::string bytes;
-    std::vector<std::size_t> ends;
-
-    explicit PackedList(const LineList& list) {
-        std::size_t size = 0;
-        for (const std::string& line : list.lines())
-            size += line.size();
-        bytes.reserve(size);
-        ends.reserve(list.lines().size());
-        for (const std::string& line : list.lines()) {
-            bytes += line;
-            ends.push_back(bytes.size());
-        }
-    }
-    LineList unpack() const {
-        std::vector<std::string> lines;
-        lines.reserve(ends.size());
-        std::size_t from = 0;
-        for (std::size_t end : ends) {
-            lines.emplace_back(bytes, from, end - from);
-            from = end;
-        }
-        return LineList(std::move(lines));
-    }
-};
-
 CheckPage::Outcome CheckLists(const LineList& clusters, const LineList& planets,
                               const CheckParams& params, bool withTable) {
     CheckPage::Outcome out;
@@ -380,11 +352,10 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
             apply(std::move(*outcome));
         }
     });
-    watcher_->setFuture(
-        QtConcurrent::run([outcome, clusters = PackedList(form_.clusters()),
-                           planets = PackedList(form_.planets()), params, withTable] {
-            *outcome = CheckLists(clusters.unpack(), planets.unpack(), params, withTable);
-        }));
+    watcher_->setFuture(QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
+                                           planets = Pack(form_.planets()), params, withTable] {
+        *outcome = CheckLists(clusters.unpackList(), planets.unpackList(), params, withTable);
+    }));
 }
 
 void CheckPage::apply(Outcome outcome) {

@@ -21,46 +21,6 @@ bool IsUndoable(Command command) {
     }
 }
 
-PackedLines::PackedLines(std::vector<std::string>::const_iterator first,
-                         std::vector<std::string>::const_iterator last) {
-    std::size_t size = 0;
-    for (auto it = first; it != last; ++it)
-        size += it->size();
-    bytes_.reserve(size);
-    ends_.reserve(static_cast<std::size_t>(last - first));
-    for (auto it = first; it != last; ++it) {
-        bytes_ += *it;
-        ends_.push_back(bytes_.size());
-    }
-}
-
-PackedLines::PackedLines(const PackedLines& other, std::size_t from, std::size_t to) {
-    if (from >= to)
-        return;
-    const std::size_t start = from == 0 ? 0 : other.ends_[from - 1];
-    bytes_.assign(other.bytes_, start, other.ends_[to - 1] - start);
-    ends_.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i)
-        ends_.push_back(other.ends_[i] - start);
-}
-
-bool PackedLines::heldBy(const std::vector<std::string>& lines, std::size_t at) const {
-    if (at > lines.size() || size() > lines.size() - at)
-        return false;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i] != lines[at + i])
-            return false;
-    return true;
-}
-
-std::vector<std::string> PackedLines::unpack() const {
-    std::vector<std::string> lines;
-    lines.reserve(size());
-    for (std::size_t i = 0; i < size(); ++i)
-        lines.emplace_back((*this)[i]);
-    return lines;
-}
-
 ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
     const std::vector<std::string>& b = after.lines();
     const std::size_t shorter = std::min(before.size(), b.size());
@@ -109,8 +69,8 @@ void UndoSteps::begin(const Game& game, Command command) {
         p.clusterCount = game.clusters.count();
         p.planetCount = game.planets.count();
     } else {
-        p.clusters = PackedLines(game.clusters.lines().begin(), game.clusters.lines().end());
-        p.planets = PackedLines(game.planets.lines().begin(), game.planets.lines().end());
+        p.clusters = Pack(game.clusters);
+        p.planets = Pack(game.planets);
     }
     pending_ = std::move(p);
 }

@@ -9,6 +9,7 @@
 // window.
 
 #include "game/game.h"
+#include "text/packed_lines.h"
 
 #include <cstddef>
 #include <deque>
@@ -21,34 +22,6 @@ namespace krt {
 
 /// The commands a step is made for: those that change the lists or the random source.
 bool IsUndoable(Command command);
-
-/// Lines kept in one buffer with the end of each, so that taking a list of 140 000 lines for a
-/// step costs one allocation and one copy, not one of each per line.
-class PackedLines {
-  public:
-    PackedLines() = default;
-    /// The lines [first, last) of a list.
-    PackedLines(std::vector<std::string>::const_iterator first,
-                std::vector<std::string>::const_iterator last);
-    /// Lines [from, to) of other packed lines.
-    PackedLines(const PackedLines& other, std::size_t from, std::size_t to);
-
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(from, ends_[i] - from);
-    }
-    /// Whether `lines` holds these lines from `at` on.
-    bool heldBy(const std::vector<std::string>& lines, std::size_t at) const;
-    std::vector<std::string> unpack() const;
-    /// Bytes this holds.
-    std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
-
-  private:
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
-};
 
 /// A list's change by one command: at line `at`, `removed` gave way to `added`.
 struct ListChange {

@@ -1,0 +1,47 @@
+#pragma once
+
+// Lines kept in one buffer with the end of each line: a copy of a long list costs one
+// allocation and one memcpy-like pass instead of one allocation per line.
+
+#include "text/line_list.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krt {
+
+class PackedLines {
+  public:
+    PackedLines() = default;
+    /// The lines [first, last) of a list.
+    PackedLines(std::vector<std::string>::const_iterator first,
+                std::vector<std::string>::const_iterator last);
+    /// Lines [from, to) of other packed lines.
+    PackedLines(const PackedLines& other, std::size_t from, std::size_t to);
+
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(from, ends_[i] - from);
+    }
+    /// Whether `lines` holds these lines from `at` on.
+    bool heldBy(const std::vector<std::string>& lines, std::size_t at) const;
+    std::vector<std::string> unpack() const;
+    LineList unpackList() const { return LineList(unpack()); }
+    /// Bytes this holds.
+    std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
+
+  private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
+
+/// All lines of a list, packed.
+inline PackedLines Pack(const LineList& list) {
+    return PackedLines(list.lines().begin(), list.lines().end());
+}
+
+} // namespace krt
