@@ -22,9 +22,10 @@ struct PlayedJournal {
     std::optional<QString> failure;
     /// The replay up to the end, or up to the line it could not read.
     std::unique_ptr<JournalReplay> replay;
-    std::optional<int> tornLine;
 };
-PlayedJournal PlayJournalFile(const QString& path);
+/// Reads and plays the journal at `path`; a torn last line is left out with a warning on
+/// io.err.
+PlayedJournal PlayJournalFile(const QString& path, Streams io);
 
 /// The name on the disk of a report the replay gives (Windows-1251 bytes).
 QString ReportName(const std::string& name);

@@ -14,7 +14,7 @@ QString ReportName(const std::string& name) {
     return FromCp1251(name);
 }
 
-PlayedJournal PlayJournalFile(const QString& path) {
+PlayedJournal PlayJournalFile(const QString& path, Streams io) {
     PlayedJournal out;
     const FileRead read = ReadWholeFile(path);
     if (read.status == FileRead::Status::Missing) {
@@ -27,7 +27,11 @@ PlayedJournal PlayJournalFile(const QString& path) {
     }
     out.replay = std::make_unique<JournalReplay>(Sha256Hex);
     const JournalReplayResult r = ReplayJournal(read.bytes, *out.replay);
-    out.tornLine = r.tornLine;
+    if (r.tornLine)
+        PrintFailure(io, QStringLiteral("%1:%2: warning: the last line is torn (it has no line "
+                                        "end) and was left out")
+                             .arg(path)
+                             .arg(*r.tornLine));
     if (r.error)
         out.failure = QStringLiteral("%1:%2: cannot read the line: %3")
                           .arg(path)
@@ -56,21 +60,13 @@ int ReplayCommand(const QStringList& args, Streams io) {
     }
     if (journal.isEmpty() || out.isEmpty())
         return PrintUsageError(io, QStringLiteral("replay takes JOURNAL --out DIR"));
-    if (!Cp1251Available()) {
-        PrintFailure(io, QStringLiteral("the Windows-1251 text converter of Qt is not available"));
-        return ExitFailed;
-    }
+    if (!Cp1251Available())
+        return FailWith(io,
+                        QStringLiteral("the Windows-1251 text converter of Qt is not available"));
 
-    const PlayedJournal played = PlayJournalFile(journal);
-    if (played.failure) {
-        PrintFailure(io, *played.failure);
-        return ExitFailed;
-    }
-    if (played.tornLine)
-        PrintFailure(io, QStringLiteral("%1:%2: warning: the last line is torn (it has no line "
-                                        "end) and was left out")
-                             .arg(journal)
-                             .arg(*played.tornLine));
+    const PlayedJournal played = PlayJournalFile(journal, io);
+    if (played.failure)
+        return FailWith(io, *played.failure);
 
     if (QFileInfo(out).exists() && !QFileInfo(out).isDir()) {
         PrintFailure(io, QStringLiteral("not a folder: %1").arg(out));

@@ -36,10 +36,9 @@ int VerifyCommand(const QStringList& args, Streams io) {
             return PrintUsageError(io, QStringLiteral("unknown option: %1").arg(a));
     if (args.size() != 1)
         return PrintUsageError(io, QStringLiteral("verify takes one FOLDER"));
-    if (!Cp1251Available()) {
-        PrintFailure(io, QStringLiteral("the Windows-1251 text converter of Qt is not available"));
-        return ExitFailed;
-    }
+    if (!Cp1251Available())
+        return FailWith(io,
+                        QStringLiteral("the Windows-1251 text converter of Qt is not available"));
     const QString given = args.front();
     if (given.isEmpty() || !QFileInfo(given).isDir()) {
         PrintFailure(io, QStringLiteral("not a folder: %1").arg(given));
@@ -48,16 +47,9 @@ int VerifyCommand(const QStringList& args, Streams io) {
     const QString folder = given.endsWith(QLatin1Char('/')) ? given : given + QLatin1Char('/');
     const QString journal = folder + JournalFile::FileName;
 
-    const PlayedJournal played = PlayJournalFile(journal);
-    if (played.failure) {
-        PrintFailure(io, *played.failure);
-        return ExitFailed;
-    }
-    if (played.tornLine)
-        PrintFailure(io, QStringLiteral("%1:%2: warning: the last line is torn (it has no line "
-                                        "end) and was left out")
-                             .arg(journal)
-                             .arg(*played.tornLine));
+    const PlayedJournal played = PlayJournalFile(journal, io);
+    if (played.failure)
+        return FailWith(io, *played.failure);
     const JournalReplay& replay = *played.replay;
 
     // Where the files and the journal part: the earliest line found.

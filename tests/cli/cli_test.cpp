@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
+#include "tests/cli/cli_run.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,28 +18,13 @@
 #include <map>
 #include <memory>
 
+using krt::test::CliRun;
 using krt::test::RecordingDialogs;
+using krt::test::RunCli;
 using krt::test::Slurp;
 using krt::test::Spit;
 
 namespace {
-
-struct CliRun {
-    int exit = -1;
-    QString out, err;
-};
-
-CliRun RunCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KRT_CLI_PROGRAM), args);
-    CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exit = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 /// Every file of the folder with its bytes.
 std::map<QString, std::string> Files(const QString& folder) {

@@ -8,6 +8,7 @@
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
 #include "tests/app/window_support.h"
+#include "tests/cli/cli_run.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -19,28 +20,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using krt::test::CliRun;
 using krt::test::RecordingDialogs;
+using krt::test::RunCli;
 using krt::test::Slurp;
 using krt::test::Spit;
 
 namespace {
-
-struct CliRun {
-    int exit = -1;
-    QString out, err;
-};
-
-CliRun RunCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KRT_CLI_PROGRAM), args);
-    CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exit = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 QString Sha(const QString& path) {
     return QString::fromLatin1(
