@@ -2,6 +2,7 @@
 
 #include "app/cp1251.h"
 #include "app/form1.h"
+#include "app/free_memory.h"
 #include "app/text_file.h"
 #include "check/check_text.h"
 #include "check/texts.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace krt {
 
@@ -312,11 +314,17 @@ struct CheckPage::Outcome {
 
 namespace {
 
-CheckPage::Outcome CheckLists(const LineList& clusters, const LineList& planets,
+template <class Lines>
+CheckPage::Outcome CheckLists(const Lines& clusters, const Lines& planets,
                               const CheckParams& params, bool withTable) {
     CheckPage::Outcome out;
     // The reading points into the lists; it is dropped before anything can change them.
-    const MapReading map = ReadMap(clusters, planets, params);
+    const MapReading map = [&] {
+        if constexpr (std::is_same_v<Lines, PackedLines>)
+            return ReadPackedMap(clusters, planets, params);
+        else
+            return ReadMap(clusters, planets, params);
+    }();
     out.findings = CheckMap(map);
     if (withTable)
         out.table = BuildFairnessTable(map);
@@ -351,11 +359,12 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
             pending_ = false;
             apply(std::move(*outcome));
         }
+        // The worker's copies of the lists are gone by now.
+        ReleaseFreedMemory();
     });
-    watcher_->setFuture(QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
-                                           planets = Pack(form_.planets()), params, withTable] {
-        *outcome = CheckLists(clusters.unpackList(), planets.unpackList(), params, withTable);
-    }));
+    watcher_->setFuture(QtConcurrent::run(
+        [outcome, clusters = Pack(form_.clusters()), planets = Pack(form_.planets()), params,
+         withTable] { *outcome = CheckLists(clusters, planets, params, withTable); }));
 }
 
 void CheckPage::apply(Outcome outcome) {

@@ -4,6 +4,7 @@
 #include "app/accessibility.h"
 #include "app/check_page.h"
 #include "app/cp1251.h"
+#include "app/free_memory.h"
 #include "app/game_files.h"
 #include "app/icons.h"
 #include "app/ini_file.h"
@@ -687,6 +688,7 @@ TForm1::BusyScope::~BusyScope() {
 }
 
 void TForm1::endBusy() {
+    krt::ReleaseFreedMemory();
     if (closePending_) {
         closePending_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

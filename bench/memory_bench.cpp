@@ -1,7 +1,9 @@
 // Peak resident memory of the window over a whole game of 140000 planets: the start-up loads
 // 10000 race clusters and their planets from the folder, then Generate and Report run as the
 // game master would run them. "peak_MiB" is the process's high-water mark (VmHWM) at the end,
-// so the program runs this one benchmark once, in a process of its own.
+// so the program runs this one benchmark once, in a process of its own. What making the folder
+// left in the heap is given back and the mark reset before the window starts, so the figure is
+// the window's own.
 //
 //   QT_QPA_PLATFORM=offscreen build/rel/bench/memory_bench
 
@@ -11,6 +13,9 @@
 #include "bench/qt_benchmark_main.h"
 
 #include <QApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -29,6 +34,16 @@ double PeakMiB() {
     return 0;
 }
 
+/// Gives the heap's free pages back and starts VmHWM again from the resident size of now.
+void ResetPeak() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 void BM_PeakMemory(benchmark::State& state) {
     const int races = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -45,6 +60,7 @@ void BM_PeakMemory(benchmark::State& state) {
     SilentDialogs dialogs;
     double peak = 0;
     for (auto _ : state) {
+        ResetPeak();
         TForm1 form(folder, dialogs);
         form.Timer1->stop();
         form.resize(1200, 900);

@@ -454,7 +454,11 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
 
 } // namespace
 
-MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params) {
+namespace {
+
+// Both kinds of list read alike: a LineList, and the packed copy a background check reads.
+template <class Lines>
+MapReading ReadLists(const Lines& clusters, const Lines& planets, const CheckParams& params) {
     MapReading map;
     map.params = params;
     for (int i = 0; i < clusters.count(); ++i) {
@@ -471,7 +475,7 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
     }
     map.planets.reserve(static_cast<std::size_t>(planets.count()));
     for (int i = 0; i < planets.count(); ++i) {
-        const std::string& line = planets.get(i);
+        const std::string_view line = planets.get(i);
         const PlanetFields f = SplitPlanetLine(line);
         // ParsePlanetLine's rule: a line is a planet when it has a name (a fourth field).
         if (f.count < 4) {
@@ -495,6 +499,17 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
         map.planets.push_back(std::move(p));
     }
     return map;
+}
+
+} // namespace
+
+MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params) {
+    return ReadLists(clusters, planets, params);
+}
+
+MapReading ReadPackedMap(const PackedLines& clusters, const PackedLines& planets,
+                         const CheckParams& params) {
+    return ReadLists(clusters, planets, params);
 }
 
 std::string_view SeverityName(Severity severity) {

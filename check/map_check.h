@@ -5,6 +5,7 @@
 // fails: an unreadable line is a finding like any other.
 
 #include "text/line_list.h"
+#include "text/packed_lines.h"
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,9 @@ struct MapReading {
 };
 
 MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params);
+/// The same over packed copies of the lists, which must stay while the reading is used.
+MapReading ReadPackedMap(const PackedLines& clusters, const PackedLines& planets,
+                         const CheckParams& params);
 
 enum class Severity { Error, Warning, Note };
 

@@ -1,6 +1,7 @@
 #include "game/undo_steps.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -21,6 +22,16 @@ bool IsUndoable(Command command) {
     }
 }
 
+std::uint64_t HashLines(const LineList& list, std::size_t at, std::size_t count) {
+    // A guard against lists changed behind the history's back, not a defence against anyone:
+    // the standard hash of each line, mixed with its place.
+    std::uint64_t h = count;
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < count; ++i)
+        h = (h ^ hash(list.get(static_cast<int>(at + i)))) * 0x9E3779B97F4A7C15ull;
+    return h;
+}
+
 ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
     const std::vector<std::string>& b = after.lines();
     const std::size_t shorter = std::min(before.size(), b.size());
@@ -32,30 +43,44 @@ ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
         ++tail;
     ListChange c;
     c.at = static_cast<int>(head);
+    c.removedCount = before.size() - head - tail;
+    c.addedCount = b.size() - head - tail;
     if (head == 0 && tail == 0)
-        c.removed = std::move(before); // Generate and Report change every line
+        c.away = std::move(before); // Generate and Report change every line
     else
-        c.removed = PackedLines(before, head, before.size() - tail);
-    c.added = PackedLines(b.begin() + static_cast<std::ptrdiff_t>(head),
-                          b.end() - static_cast<std::ptrdiff_t>(tail));
+        c.away = PackedLines(before, head, before.size() - tail);
+    c.inListHash = HashLines(after, head, c.addedCount);
     return c;
 }
 
 namespace {
 
-/// Replaces `gone` at `at` by `coming`; the caller has made sure the list holds `gone` there.
-void Replace(LineList& list, int at, const PackedLines& gone, const PackedLines& coming) {
-    std::vector<std::string>& lines = list.lines();
-    const auto first = lines.begin() + at;
-    const auto tail = lines.erase(first, first + static_cast<std::ptrdiff_t>(gone.size()));
-    std::vector<std::string> incoming = coming.unpack();
-    lines.insert(tail, std::make_move_iterator(incoming.begin()),
-                 std::make_move_iterator(incoming.end()));
+/// Whether the list holds the side of `c` that is in it: `count` lines at c.at.
+bool Holds(const LineList& list, const ListChange& c, std::size_t count) {
+    const auto size = static_cast<std::size_t>(list.count());
+    return c.at >= 0 && static_cast<std::size_t>(c.at) <= size &&
+           count <= size - static_cast<std::size_t>(c.at) &&
+           HashLines(list, static_cast<std::size_t>(c.at), count) == c.inListHash;
 }
 
-/// The lines [from, end) of a list.
-PackedLines Tail(const LineList& list, int from) {
-    return PackedLines(list.lines().begin() + from, list.lines().end());
+/// Swaps the sides of `c`: the `count` lines at c.at leave the list for c.away, and the lines
+/// c.away held take their place. The caller has made sure that the list holds them (Holds).
+void Swap(LineList& list, ListChange& c, std::size_t count) {
+    std::vector<std::string>& lines = list.lines();
+    const auto first = lines.begin() + c.at;
+    const auto last = first + static_cast<std::ptrdiff_t>(count);
+    PackedLines leaving(first, last);
+    std::vector<std::string> incoming = c.away.unpack();
+    const std::size_t coming = incoming.size();
+    c.away = std::move(leaving);
+    const auto tail = lines.erase(first, last);
+    lines.insert(tail, std::make_move_iterator(incoming.begin()),
+                 std::make_move_iterator(incoming.end()));
+    c.inListHash = HashLines(list, static_cast<std::size_t>(c.at), coming);
+}
+
+std::size_t StepBytes(const ListChange& clusters, const ListChange& planets) {
+    return clusters.away.bytes() + planets.away.bytes();
 }
 
 } // namespace
@@ -86,8 +111,15 @@ bool UndoSteps::end(const Game& game) {
         step.planets = ListChange::Between(std::move(*p.planets), game.planets);
     } else {
         // A placing appends at most one line to one list and changes nothing else.
-        step.clusters = {p.clusterCount, {}, Tail(game.clusters, p.clusterCount)};
-        step.planets = {p.planetCount, {}, Tail(game.planets, p.planetCount)};
+        auto appended = [](const LineList& list, int before) {
+            ListChange c;
+            c.at = before;
+            c.addedCount = static_cast<std::size_t>(list.count() - before);
+            c.inListHash = HashLines(list, static_cast<std::size_t>(before), c.addedCount);
+            return c;
+        };
+        step.clusters = appended(game.clusters, p.clusterCount);
+        step.planets = appended(game.planets, p.planetCount);
     }
     step.randomBefore = p.random;
     step.randomAfter = game.random;
@@ -96,8 +128,7 @@ bool UndoSteps::end(const Game& game) {
     if (step.clusters.empty() && step.planets.empty() && step.randomBefore == step.randomAfter &&
         step.racesBefore == step.racesAfter)
         return false;
-    step.bytes = sizeof(Step) + step.clusters.removed.bytes() + step.clusters.added.bytes() +
-                 step.planets.removed.bytes() + step.planets.added.bytes();
+    step.bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
 
     while (steps_.size() > index_) {
         bytes_ -= steps_.back().bytes;
@@ -115,31 +146,29 @@ bool UndoSteps::end(const Game& game) {
     return true;
 }
 
-bool UndoSteps::apply(Game& game, const Step& step, bool forward) {
-    auto gone = [forward](const ListChange& c) -> const PackedLines& {
-        return forward ? c.removed : c.added;
-    };
-    auto coming = [forward](const ListChange& c) -> const PackedLines& {
-        return forward ? c.added : c.removed;
+bool UndoSteps::apply(Game& game, Step& step, bool forward) {
+    // Forward the removed lines are in the lists, backward the added ones.
+    auto inList = [forward](const ListChange& c) {
+        return forward ? c.removedCount : c.addedCount;
     };
     // Both lists are checked before either is changed, so a failure leaves the game whole.
-    auto holds = [](const LineList& list, const ListChange& c, const PackedLines& lines) {
-        return c.at >= 0 && lines.heldBy(list.lines(), static_cast<std::size_t>(c.at));
-    };
-    if (!holds(game.clusters, step.clusters, gone(step.clusters)) ||
-        !holds(game.planets, step.planets, gone(step.planets))) {
+    if (!Holds(game.clusters, step.clusters, inList(step.clusters)) ||
+        !Holds(game.planets, step.planets, inList(step.planets))) {
         clear();
         return false;
     }
-    Replace(game.clusters, step.clusters.at, gone(step.clusters), coming(step.clusters));
-    Replace(game.planets, step.planets.at, gone(step.planets), coming(step.planets));
+    Swap(game.clusters, step.clusters, inList(step.clusters));
+    Swap(game.planets, step.planets, inList(step.planets));
     game.random = forward ? step.randomAfter : step.randomBefore;
     game.params.races = forward ? step.racesAfter : step.racesBefore;
+    const std::size_t bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
+    bytes_ = bytes_ - step.bytes + bytes;
+    step.bytes = bytes;
     return true;
 }
 
 bool UndoSteps::undo(Game& game) {
-    const Step& step = steps_[index_ - 1];
+    Step& step = steps_[index_ - 1];
     if (!apply(game, step, false))
         return false;
     --index_;
@@ -147,7 +176,7 @@ bool UndoSteps::undo(Game& game) {
 }
 
 bool UndoSteps::redo(Game& game) {
-    const Step& step = steps_[index_];
+    Step& step = steps_[index_];
     if (!apply(game, step, true))
         return false;
     ++index_;

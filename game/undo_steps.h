@@ -3,15 +3,19 @@
 // The undo history of a game: one step per command that changed the lists, the random source or
 // the race count. A step keeps only what changed: for each list the lines the command removed
 // and added at one place (what lies before and behind them stays), and the random source and
-// race count before and after. A click that places a planet thus costs one line, and taking it
-// costs no copy of the lists. The window's undo stack and the journal's replay keep the same
-// steps by the same rules, so an undo in the journal always finds the step it undid in the
+// race count before and after. Of the two sides of a change it holds only the one that is not
+// in the lists: a done step the removed lines, an undone step the added ones; undo and redo
+// move the lines that leave the lists into the step. A click that places a planet thus costs no
+// line at all, Generate and Report one copy of the lines they replaced, and taking a step costs
+// no copy of what the command wrote. The window's undo stack and the journal's replay keep the
+// same steps by the same rules, so an undo in the journal always finds the step it undid in the
 // window.
 
 #include "game/game.h"
 #include "text/packed_lines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -23,15 +27,23 @@ namespace krt {
 /// The commands a step is made for: those that change the lists or the random source.
 bool IsUndoable(Command command);
 
-/// A list's change by one command: at line `at`, `removed` gave way to `added`.
+/// A list's change by one command: at line `at`, `removedCount` lines gave way to `addedCount`.
+/// `away` holds the side that is not in the list (the removed lines while the change is done,
+/// the added ones while it is undone); `inListHash` is the hash of the other side, by which
+/// undo and redo make sure the list still holds it.
 struct ListChange {
     int at = 0;
-    PackedLines removed, added;
-    bool empty() const { return removed.empty() && added.empty(); }
+    std::size_t removedCount = 0, addedCount = 0;
+    PackedLines away;
+    std::uint64_t inListHash = 0;
+    bool empty() const { return removedCount == 0 && addedCount == 0; }
     /// The change from `before` to `after`: the lines between their common start and end.
     /// `before` is taken over whole when no line of it stays.
     static ListChange Between(PackedLines&& before, const LineList& after);
 };
+
+/// A hash of the lines [at, at + count) of `list` (which must hold them).
+std::uint64_t HashLines(const LineList& list, std::size_t at, std::size_t count);
 
 class UndoSteps {
   public:
@@ -85,7 +97,7 @@ class UndoSteps {
         RandomState random;
         std::int32_t races = 0;
     };
-    bool apply(Game& game, const Step& step, bool forward);
+    bool apply(Game& game, Step& step, bool forward);
 
     std::optional<Pending> pending_;
     std::deque<Step> steps_;

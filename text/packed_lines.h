@@ -27,10 +27,12 @@ class PackedLines {
         const std::size_t from = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(bytes_).substr(from, ends_[i] - from);
     }
+    /// The LineList way of asking: count() lines, get(i) for i in [0, count()).
+    int count() const { return static_cast<int>(size()); }
+    std::string_view get(int i) const { return (*this)[static_cast<std::size_t>(i)]; }
     /// Whether `lines` holds these lines from `at` on.
     bool heldBy(const std::vector<std::string>& lines, std::size_t at) const;
     std::vector<std::string> unpack() const;
-    LineList unpackList() const { return LineList(unpack()); }
     /// Bytes this holds.
     std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 

@@ -279,6 +279,17 @@ TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLo
     EXPECT_EQ(game.snapshot(), edited);
     EXPECT_FALSE(steps.canUndo());
     EXPECT_FALSE(steps.canRedo());
+
+    // An undone step keeps the lines it took out; a redo puts them back only where the list
+    // still holds what the undo left.
+    UndoSteps again;
+    ASSERT_TRUE(click(again, 8));
+    ASSERT_TRUE(again.undo(game));
+    EXPECT_GT(again.bytes(), one) << "the undone step holds the line it took out";
+    game.planets.remove(game.planets.count() - 1);
+    const Snapshot shorter = game.snapshot();
+    EXPECT_FALSE(again.redo(game));
+    EXPECT_EQ(game.snapshot(), shorter);
 }
 
 } // namespace
