@@ -984,7 +984,7 @@ void TForm1::SpeedButton5Click() {
         return;
     readParameters();
     BusyScope busy(*this);
-    const krt::GameReport report = game_.report([this] { pacer_(); });
+    krt::GameReport report = game_.report([this] { pacer_(); });
     if (!report.assembled) {
         showStatus(QStringLiteral("Отчёт не сформирован: список планет пуст или рас 0"));
         return;
@@ -994,6 +994,9 @@ void TForm1::SpeedButton5Click() {
     refreshMemo();
     pacer_();
     const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
+    // The file's bytes are on the disk (or will never be): they need not wait for the redraw,
+    // the check and the box.
+    std::string().swap(report.bytes);
     pacer_();
     if (saved.error) {
         showError(*saved.error);
