@@ -4,7 +4,6 @@
 #include "app/accessibility.h"
 #include "app/check_page.h"
 #include "app/cp1251.h"
-#include "app/free_memory.h"
 #include "app/game_files.h"
 #include "app/icons.h"
 #include "app/ini_file.h"
@@ -688,7 +687,6 @@ TForm1::BusyScope::~BusyScope() {
 }
 
 void TForm1::endBusy() {
-    krt::ReleaseFreedMemory();
     if (closePending_) {
         closePending_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
