@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace krt {
 
@@ -23,6 +24,9 @@ namespace {
 
 // How long journal lines that no file waits for may stay in memory, in milliseconds.
 constexpr int kJournalFlushDelay = 1000;
+
+// Steps' lines from this size on are deflated in the background (a placing's are never).
+constexpr std::size_t kDeflateFrom = std::size_t{1} << 20;
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const QString& hint,
                         const QString& accessibleName, const char* theme,
@@ -60,7 +64,8 @@ class UndoHistory::Step : public QUndoCommand {
 };
 
 UndoHistory::UndoHistory(TForm1& form)
-    : QObject(&form), form_(form), journal_(std::make_unique<JournalFile>(form.appFolder())) {
+    : QObject(&form), form_(form), journal_(std::make_unique<JournalFile>(form.appFolder())),
+      deflateFrom_(kDeflateFrom) {
     stack_ = new QUndoStack(this);
     stack_->setObjectName(QStringLiteral("UndoStack"));
 
@@ -142,6 +147,24 @@ void UndoHistory::commandEnds(Command command) {
     silent_ = false;
     if (static_cast<std::size_t>(stack_->count()) != steps_.count())
         rebuildStack();
+    deflateSteps();
+}
+
+void UndoHistory::deflateSteps() {
+    // A step of Generate or Report over a large map keeps megabytes of lines that are read
+    // again only by an undo; a worker deflates them to about a quarter while the window goes
+    // on. An undo before that simply uses the lines as they are.
+    for (std::shared_ptr<const PackedLines>& lines : steps_.toDeflate(deflateFrom_)) {
+        if (!deflating_.insert(lines.get()).second)
+            continue;
+        QtConcurrent::run([lines] {
+            return lines->deflatedCopy();
+        }).then(this, [this, lines](std::optional<PackedLines> deflated) {
+            deflating_.erase(lines.get());
+            if (deflated)
+                steps_.adoptDeflated(lines, std::move(*deflated));
+        });
+    }
 }
 
 void UndoHistory::rebuildStack() {
@@ -172,6 +195,7 @@ void UndoHistory::redo() {
 }
 
 void UndoHistory::afterStep() {
+    deflateSteps(); // the step holds the lines that left the lists
     // A step that no longer fits the lists has emptied the history: the stack follows.
     if (lost_) {
         lost_ = false;

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <memory>
+#include <set>
 
 class QAction;
 class QLabel;
@@ -44,6 +45,8 @@ class UndoHistory : public QObject {
     /// Lowers the history's budget to `bytes` from the next step on (a test's way to the
     /// dropping of old steps without a quarter gigabyte of them).
     void limitForTests(std::size_t bytes) { steps_.setBudget(bytes); }
+    /// Deflates the steps' lines from `bytes` on instead of from a megabyte.
+    void deflateFromForTests(std::size_t bytes) { deflateFrom_ = bytes; }
 
     /// For the form's saves and its close: the journal's line, on the disk before the files.
     void saving(JournalSave what);
@@ -70,6 +73,8 @@ class UndoHistory : public QObject {
     /// The QUndoStack again from the steps the model's history still holds (after it dropped
     /// its oldest ones).
     void rebuildStack();
+    /// Hands the steps' large lines to a worker to deflate.
+    void deflateSteps();
     void openJournal();
     void journalFailed(const QString& error);
     void showJournalState();
@@ -92,6 +97,9 @@ class UndoHistory : public QObject {
     /// game.
     bool silent_ = false;
     bool journalErrorShown_ = false;
+    /// The lines a worker is deflating now, so none is handed out twice.
+    std::set<const PackedLines*> deflating_;
+    std::size_t deflateFrom_;
 };
 
 } // namespace krt

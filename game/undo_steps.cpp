@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace krt {
@@ -46,9 +47,9 @@ ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
     c.removedCount = before.size() - head - tail;
     c.addedCount = b.size() - head - tail;
     if (head == 0 && tail == 0)
-        c.away = std::move(before); // Generate and Report change every line
+        c.away = std::make_shared<const PackedLines>(std::move(before)); // Generate, Report
     else
-        c.away = PackedLines(before, head, before.size() - tail);
+        c.away = std::make_shared<const PackedLines>(before, head, before.size() - tail);
     c.inListHash = HashLines(after, head, c.addedCount);
     return c;
 }
@@ -70,9 +71,9 @@ void Swap(LineList& list, ListChange& c, std::size_t count) {
     const auto first = lines.begin() + c.at;
     const auto last = first + static_cast<std::ptrdiff_t>(count);
     PackedLines leaving(first, last);
-    std::vector<std::string> incoming = c.away.unpack();
+    std::vector<std::string> incoming = c.away->unpack();
     const std::size_t coming = incoming.size();
-    c.away = std::move(leaving);
+    c.away = std::make_shared<const PackedLines>(std::move(leaving));
     const auto tail = lines.erase(first, last);
     lines.insert(tail, std::make_move_iterator(incoming.begin()),
                  std::make_move_iterator(incoming.end()));
@@ -80,7 +81,7 @@ void Swap(LineList& list, ListChange& c, std::size_t count) {
 }
 
 std::size_t StepBytes(const ListChange& clusters, const ListChange& planets) {
-    return clusters.away.bytes() + planets.away.bytes();
+    return clusters.away->bytes() + planets.away->bytes();
 }
 
 } // namespace
@@ -181,6 +182,29 @@ bool UndoSteps::redo(Game& game) {
         return false;
     ++index_;
     return true;
+}
+
+std::vector<std::shared_ptr<const PackedLines>> UndoSteps::toDeflate(std::size_t minBytes) const {
+    std::vector<std::shared_ptr<const PackedLines>> out;
+    for (const Step& step : steps_)
+        for (const ListChange* c : {&step.clusters, &step.planets})
+            if (!c->away->isDeflated() && c->away->bytes() >= minBytes)
+                out.push_back(c->away);
+    return out;
+}
+
+bool UndoSteps::adoptDeflated(const std::shared_ptr<const PackedLines>& lines,
+                              PackedLines deflated) {
+    for (Step& step : steps_)
+        for (ListChange* c : {&step.clusters, &step.planets})
+            if (c->away == lines) {
+                c->away = std::make_shared<const PackedLines>(std::move(deflated));
+                const std::size_t bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
+                bytes_ = bytes_ - step.bytes + bytes;
+                step.bytes = bytes;
+                return true;
+            }
+    return false;
 }
 
 void UndoSteps::clear() {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ bool IsUndoable(Command command);
 struct ListChange {
     int at = 0;
     std::size_t removedCount = 0, addedCount = 0;
-    PackedLines away;
+    /// Shared with a worker deflating it (toDeflate); never changed, only replaced.
+    std::shared_ptr<const PackedLines> away = std::make_shared<const PackedLines>();
     std::uint64_t inListHash = 0;
     bool empty() const { return removedCount == 0 && addedCount == 0; }
     /// The change from `before` to `after`: the lines between their common start and end.
@@ -68,6 +70,14 @@ class UndoSteps {
     bool undo(Game& game);
     /// Does the first step undone again in `game`. canRedo() must hold; false as for undo().
     bool redo(Game& game);
+    /// The lines steps keep that are not deflated yet and hold at least `minBytes`. They never
+    /// change, so another thread may deflate them (PackedLines::deflatedCopy) while the history
+    /// goes on; adoptDeflated then puts the result in their place.
+    std::vector<std::shared_ptr<const PackedLines>> toDeflate(std::size_t minBytes) const;
+    /// Puts `deflated` (a deflated copy of `lines`) in the place of `lines`, and counts its
+    /// bytes. False, with nothing changed, when no step keeps `lines` any more (undone, redone
+    /// or dropped meanwhile).
+    bool adoptDeflated(const std::shared_ptr<const PackedLines>& lines, PackedLines deflated);
     /// Forgets every step.
     void clear();
 

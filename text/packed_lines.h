@@ -1,11 +1,13 @@
 #pragma once
 
 // Lines kept in one buffer with the end of each line: a copy of a long list costs one
-// allocation and one memcpy-like pass instead of one allocation per line.
+// allocation and one memcpy-like pass instead of one allocation per line. Lines kept for long
+// (an undo step's) can be deflated with zlib to about a quarter of their bytes.
 
 #include "text/line_list.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,11 @@ class PackedLines {
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
+    /// The lines themselves (operator[], get, heldBy) are there only while not deflated;
+    /// size(), bytes() and unpack() work either way.
+    bool isDeflated() const { return deflated_; }
+    /// The same lines with their bytes deflated; nothing when zlib cannot (out of memory).
+    std::optional<PackedLines> deflatedCopy() const;
     std::string_view operator[](std::size_t i) const {
         const std::size_t from = i == 0 ? 0 : ends_[i - 1];
         return std::string_view(bytes_).substr(from, ends_[i] - from);
@@ -37,8 +44,9 @@ class PackedLines {
     std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 
   private:
-    std::string bytes_;
+    std::string bytes_; // deflated: zlib's stream of the lines' bytes
     std::vector<std::size_t> ends_;
+    bool deflated_ = false;
 };
 
 /// All lines of a list, packed.

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -131,6 +132,32 @@ TEST_F(UndoWindow, EveryCommandUndoneGivesTheStateBeforeItAndRedoTheStateAfter) 
     }
     // The report file written stays; undoing the report only puts the old numbers back.
     EXPECT_TRUE(QFile::exists(path("norvik2.rep")));
+    EXPECT_TRUE(dialogs.errors().empty());
+}
+
+TEST_F(UndoWindow, StepsDeflatedInTheBackgroundUndoAndRedoAlike) {
+    Spit(path("!CL.txt"), "50 50 1\r\n120 80 1\r\n130 170 0\r\n");
+    auto f = started();
+    f->history().deflateFromForTests(1);
+    const krt::Snapshot loaded = f->game().snapshot();
+    f->SpeedButton4->click();
+    const krt::Snapshot generated = f->game().snapshot();
+    f->SpeedButton5->click();
+    const krt::Snapshot reported = f->game().snapshot();
+    // The workers' results come back through the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (!f->history().steps().toDeflate(1).empty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(f->history().steps().toDeflate(1).empty());
+
+    f->history().undoButton()->click();
+    EXPECT_EQ(f->game().snapshot(), generated);
+    f->history().undoButton()->click();
+    EXPECT_EQ(f->game().snapshot(), loaded);
+    f->history().redoButton()->click();
+    f->history().redoButton()->click();
+    EXPECT_EQ(f->game().snapshot(), reported);
     EXPECT_TRUE(dialogs.errors().empty());
 }
 

@@ -237,6 +237,46 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
     }
 }
 
+TEST(UndoSteps, DeflatedStepsUndoAndRedoAlikeAndADeflateThatComesLateIsLeftOut) {
+    Game game;
+    NullSurface surface;
+    game.load({ListFile::State::Read, "50 50 1\r\n120 80 1\r\n130 170 0\r\n"}, {}, Settings{});
+    UndoSteps steps;
+    game.setCommandHook([&](const CommandRecord& r) {
+        if (IsUndoable(r.command))
+            steps.begin(game, r.command);
+    });
+    game.setCommandEndHook([&](Command c) {
+        if (IsUndoable(c))
+            steps.end(game);
+    });
+    const Snapshot loaded = game.snapshot();
+    game.generate(surface, {});
+    const Snapshot generated = game.snapshot();
+    game.report({});
+    const Snapshot reported = game.snapshot();
+
+    const std::size_t before = steps.bytes();
+    for (const std::shared_ptr<const PackedLines>& lines : steps.toDeflate(1))
+        ASSERT_TRUE(steps.adoptDeflated(lines, *lines->deflatedCopy()));
+    EXPECT_TRUE(steps.toDeflate(1).empty());
+    EXPECT_LT(steps.bytes(), before);
+
+    ASSERT_TRUE(steps.undo(game));
+    EXPECT_EQ(game.snapshot(), generated);
+    // The undone Report's step now keeps the renumbered lines; a deflate of them that ends only
+    // after the redo has put them back must not land anywhere.
+    const std::vector<std::shared_ptr<const PackedLines>> late = steps.toDeflate(1);
+    ASSERT_FALSE(late.empty());
+    ASSERT_TRUE(steps.redo(game));
+    EXPECT_EQ(game.snapshot(), reported);
+    for (const std::shared_ptr<const PackedLines>& lines : late)
+        EXPECT_FALSE(steps.adoptDeflated(lines, *lines->deflatedCopy()));
+    ASSERT_TRUE(steps.undo(game));
+    ASSERT_TRUE(steps.undo(game));
+    EXPECT_EQ(game.snapshot(), loaded);
+}
+
 TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLongerFits) {
     Game game;
     NullSurface surface;

@@ -1,0 +1,27 @@
+#include "text/packed_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace krt {
+namespace {
+
+TEST(PackedLines, DeflatedLinesUnpackToTheSameBytes) {
+    // Empty lines, 8-bit bytes and NUL, and a list long enough to be worth deflating.
+    LineList list{"", std::string("\xC8\xE3\xF0\xE0\0", 5), ""};
+    for (int i = 0; i < 5000; ++i)
+        list.add(std::to_string(i) + " 268.00 1694.00 HW-0100-12 1000.00 <\\Race001\\>");
+    const std::vector<LineList> cases = {LineList{}, LineList{""}, list};
+    for (const LineList& lines : cases) {
+        const PackedLines packed = Pack(lines);
+        const std::optional<PackedLines> deflated = packed.deflatedCopy();
+        ASSERT_TRUE(deflated);
+        EXPECT_TRUE(deflated->isDeflated());
+        EXPECT_EQ(deflated->size(), packed.size());
+        EXPECT_EQ(deflated->unpack(), lines.lines());
+        EXPECT_EQ(deflated->deflatedCopy()->unpack(), lines.lines()) << "deflating twice";
+    }
+    EXPECT_LT(Pack(list).deflatedCopy()->bytes(), Pack(list).bytes() / 2);
+}
+
+} // namespace
+} // namespace krt
