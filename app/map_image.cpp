@@ -1,5 +1,7 @@
 #include "app/map_image.h"
 
+#include "view/parallel.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,12 +73,21 @@ void HalvedRow(const QImage& base, int level, int y, int x0, int x1, QRgb* out,
     HalveRow(pair[0].data(), pair[1].data(), parent.width(), out, x0, x1);
 }
 
-// The pixels of `area` of the copy of `base` halved `level` times, into `copy`.
+// The pixels of `area` of the copy of `base` halved `level` times, into `copy`: blocks of rows
+// side by side on a few threads (each row is its own), each with its own row pairs.
 void HalveInto(const QImage& base, int level, QImage& copy, const QRect& area) {
-    std::vector<std::array<std::vector<QRgb>, 2>> rows(static_cast<std::size_t>(level));
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        HalvedRow(base, level, y, area.left(), area.right(),
-                  reinterpret_cast<QRgb*>(copy.scanLine(y)), rows);
+    constexpr int BlockRows = 32;
+    const int blocks = (area.height() + BlockRows - 1) / BlockRows;
+    uchar* const bits = copy.bits();
+    const qsizetype bytesPerLine = copy.bytesPerLine();
+    ParallelFor(blocks, [&](int block) {
+        std::vector<std::array<std::vector<QRgb>, 2>> rows(static_cast<std::size_t>(level));
+        const int first = area.top() + block * BlockRows;
+        const int last = std::min(area.bottom(), first + BlockRows - 1);
+        for (int y = first; y <= last; ++y)
+            HalvedRow(base, level, y, area.left(), area.right(),
+                      reinterpret_cast<QRgb*>(bits + y * bytesPerLine), rows);
+    });
 }
 
 } // namespace

@@ -63,7 +63,8 @@ inline void FillSpan(QRgb* line, int width, std::int64_t from, std::int64_t to, 
 
 QImageSurface::QImageSurface() : QImageSurface(own_) {}
 
-QImageSurface::QImageSurface(QImage& target) : image_(&target), pen_(Qt::black, 1) {
+QImageSurface::QImageSurface(QImage& target)
+    : image_(&target), pen_(Qt::black, 1), penColour_(pen_.color().rgb()) {
     // Crisp glyphs in the label colour alone, like every other line on the map.
     font_.setStyleStrategy(QFont::NoAntialias);
 }
@@ -218,7 +219,8 @@ std::uint32_t QImageSurface::addShape(Shape shape) {
         shapes_.clear();
         boxes_.clear();
         ellipses_.clear();
-        glyphShapes_.clear();
+        glyphShapes_ = {};
+        lastEllipse_.reset();
     }
     shapes_.push_back(std::move(shape));
     return static_cast<std::uint32_t>(shapes_.size() - 1);
@@ -289,6 +291,8 @@ void QImageSurface::fill(Rgb colour) {
 
 void QImageSurface::setPen(Rgb colour, int width) {
     pen_ = QPen(ToQColor(colour), width);
+    penColour_ = pen_.color().rgb();
+    penWidth_ = pen_.width();
     if (painter_.isActive())
         painter_.setPen(pen_);
 }
@@ -297,10 +301,10 @@ void QImageSurface::line(int x1, int y1, int x2, int y2) {
     if (image_->isNull())
         return;
     // A grid line as a one-pixel box: what QPainter fills for the rectangle of its end points.
-    if ((x1 == x2 || y1 == y2) && pen_.width() <= 1) {
+    if ((x1 == x2 || y1 == y2) && penWidth_ <= 1) {
         const int left = std::min(x1, x2), top = std::min(y1, y2);
         note(left, top, boxShape(std::max(x1, x2) - left + 1, std::max(y1, y2) - top + 1),
-             pen_.color().rgb());
+             penColour_);
         return;
     }
     painterAfterNotes().drawLine(x1, y1, x2, y2);
@@ -322,12 +326,17 @@ void QImageSurface::ellipse(int left, int top, int right, int bottom) {
 }
 
 std::uint32_t QImageSurface::ellipseShape(int width, int height) {
-    const QRgb colour = pen_.color().rgb();
-    const int penWidth = pen_.width();
+    const QRgb colour = penColour_;
+    const int penWidth = penWidth_;
     const auto key = std::make_tuple(width, height, colour, penWidth);
+    // A map draws run after run of one size (the circles, then the dots).
+    if (lastEllipse_ && lastEllipse_->first == key)
+        return lastEllipse_->second;
     const auto found = ellipses_.find(key);
-    if (found != ellipses_.end())
+    if (found != ellipses_.end()) {
+        lastEllipse_ = *found;
         return found->second;
+    }
     // QPainter draws the ellipse once, on a transparent image with room for the pen.
     const int margin = penWidth + 2;
     QImage pixels(width + 2 * margin + 1, height + 2 * margin + 1,
@@ -342,6 +351,7 @@ std::uint32_t QImageSurface::ellipseShape(int width, int height) {
     }
     const std::uint32_t index = addShape(ShapeOf(pixels, margin, margin, true));
     ellipses_[key] = index;
+    lastEllipse_.emplace(key, index);
     return index;
 }
 
@@ -360,10 +370,10 @@ const QImageSurface::Glyphs& QImageSurface::glyphs(unsigned char byte) const {
 }
 
 std::uint32_t QImageSurface::glyphShape(unsigned char byte, int sixtyFourths) {
-    const auto key = std::make_pair(byte, sixtyFourths);
-    const auto found = glyphShapes_.find(key);
-    if (found != glyphShapes_.end())
-        return found->second;
+    std::vector<std::pair<int, std::uint32_t>>& known = glyphShapes_[byte];
+    for (const auto& [fraction, index] : known)
+        if (fraction == sixtyFourths)
+            return index;
     // The byte's glyphs as QPainter::drawGlyphRun sets them with the pen that far past a whole
     // pixel: glyph positions are taken to the pixel grid, so the same glyphs at the same
     // fraction give the same pixels wherever they stand.
@@ -386,7 +396,8 @@ std::uint32_t QImageSurface::glyphShape(unsigned char byte, int sixtyFourths) {
         p.drawGlyphRun(QPointF(pad, pad + m.ascent()), run);
     }
     const std::uint32_t index = addShape(ShapeOf(pixels, pad, pad, false));
-    glyphShapes_[key] = index;
+    // addShape may have made all shapes anew.
+    glyphShapes_[byte].emplace_back(sixtyFourths, index);
     return index;
 }
 

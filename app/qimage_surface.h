@@ -115,6 +115,8 @@ class QImageSurface final : public DrawSurface {
     QImage* image_;
     QPainter painter_;
     QPen pen_;
+    QRgb penColour_;
+    int penWidth_ = 1;
     QFont font_;
     mutable std::optional<QFontMetrics> metrics_;
     mutable QRawFont rawFont_;
@@ -122,8 +124,11 @@ class QImageSurface final : public DrawSurface {
 
     std::vector<Shape> shapes_;
     std::map<std::pair<int, int>, std::uint32_t> boxes_;
-    std::map<std::tuple<int, int, QRgb, int>, std::uint32_t> ellipses_;
-    std::map<std::pair<unsigned char, int>, std::uint32_t> glyphShapes_;
+    using EllipseKey = std::tuple<int, int, QRgb, int>;
+    std::map<EllipseKey, std::uint32_t> ellipses_;
+    std::optional<std::pair<EllipseKey, std::uint32_t>> lastEllipse_;
+    // The glyph shapes of each byte: pen fraction (64ths) and shape.
+    std::array<std::vector<std::pair<int, std::uint32_t>>, 256> glyphShapes_;
     std::vector<Note> notes_;
     // While the notes are being completed: the rows of a band, the bands done, and the notes of
     // the bands completed now, those of the k-th at bandNotes_[bandStart_[k] .. bandStart_[k + 1]).
