@@ -8,7 +8,8 @@
 // pixels (a shape), and every drawing call only notes its shape and place. The notes are
 // completed in bands of rows, each band holding all the notes that reach it in their order, so
 // that overlapping circles are drawn where the band lies in the cache and a fresh bitmap is
-// first touched (and filled) band by band. completeStep() completes a part of the bands,
+// first touched (and filled) band by band; bands share no pixels, so a few threads complete
+// them side by side. completeStep() completes a part of the bands,
 // finish() (which DrawMap and PlaceByMode call when they are done), image(), setSize() and
 // destruction all of them. What has no shape (a large ellipse, a slanted or thick line) is drawn
 // by QPainter after the notes before it. Show the image only after finish(); image() finishes
