@@ -987,9 +987,16 @@ void TForm1::SpeedButton5Click() {
         showStatus(QStringLiteral("Отчёт не сформирован: список планет пуст или рас 0"));
         return;
     }
+    // A list view lays out all its rows in the event round after its reload (tens of ms for
+    // 140 000 lines): a round after each, so that the three do not add up in one.
     refreshPlanets();
+    pacer_.restart();
+    pacer_();
     refreshWork();
+    pacer_.restart();
+    pacer_();
     refreshMemo();
+    pacer_.restart();
     pacer_();
     const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
     // The file's bytes are on the disk (or will never be): they need not wait for the redraw,

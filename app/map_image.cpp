@@ -1,10 +1,13 @@
 #include "app/map_image.h"
 
+#include "view/parallel.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace krt {
@@ -18,34 +21,73 @@ QSize HalvedSize(const QSize& s) {
     return QSize((s.width() + 1) / 2, (s.height() + 1) / 2);
 }
 
-// Each pixel of `child` in `area` becomes the mean of the 2 x 2 pixels of `parent` it covers
-// (at an odd edge, of those there are), rounded: a box filter, so a thin line fades evenly
-// instead of vanishing or flickering as a sampled scale-down would make it.
-void HalveInto(const QImage& parent, QImage& child, const QRect& area) {
-    const int pw = parent.width(), ph = parent.height();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* r0 = reinterpret_cast<const QRgb*>(parent.constScanLine(2 * y));
-        const auto* r1 =
-            reinterpret_cast<const QRgb*>(parent.constScanLine(std::min(2 * y + 1, ph - 1)));
-        auto* out = reinterpret_cast<QRgb*>(child.scanLine(y));
-        auto mean = [](QRgb a, QRgb b, QRgb c, QRgb d) {
-            const quint32 rb =
-                ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff) + 0x20002) >> 2;
-            const quint32 g =
-                ((a & 0xff00) + (b & 0xff00) + (c & 0xff00) + (d & 0xff00) + 0x200) >> 2;
-            return 0xff000000u | (rb & 0xff00ff) | (g & 0xff00);
-        };
-        // Every pixel with a full 2 x 2 block in one loop without edge tests, so that the
-        // compiler can vectorise it; an odd last column after it.
-        const int full = std::min(area.right(), pw / 2 - 1);
-        int x = area.left();
-        for (; x <= full; ++x)
-            out[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
-        for (; x <= area.right(); ++x) {
-            const int x0 = 2 * x, x1 = std::min(2 * x + 1, pw - 1);
-            out[x] = mean(r0[x0], r0[x1], r1[x0], r1[x1]);
-        }
+// Each pixel x in [x0, x1] of a halved row becomes the mean of the 2 x 2 pixels of the parent
+// rows r0 and r1 (`parentWidth` wide) it covers (at an odd edge, of those there are), rounded:
+// a box filter, so a thin line fades evenly instead of vanishing or flickering as a sampled
+// scale-down would make it.
+void HalveRow(const QRgb* r0, const QRgb* r1, int parentWidth, QRgb* out, int x0, int x1) {
+    auto mean = [](QRgb a, QRgb b, QRgb c, QRgb d) {
+        const quint32 rb =
+            ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff) + 0x20002) >> 2;
+        const quint32 g = ((a & 0xff00) + (b & 0xff00) + (c & 0xff00) + (d & 0xff00) + 0x200) >> 2;
+        return 0xff000000u | (rb & 0xff00ff) | (g & 0xff00);
+    };
+    // Every pixel with a full 2 x 2 block in one loop without edge tests, so that the compiler
+    // can vectorise it; an odd last column after it.
+    const int full = std::min(x1, parentWidth / 2 - 1);
+    int x = x0;
+    for (; x <= full; ++x)
+        out[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+    for (; x <= x1; ++x) {
+        const int p0 = 2 * x, p1 = std::min(2 * x + 1, parentWidth - 1);
+        out[x] = mean(r0[p0], r0[p1], r1[p0], r1[p1]);
     }
+}
+
+QSize LevelSize(QSize s, int level) {
+    for (; level > 0; --level)
+        s = HalvedSize(s);
+    return s;
+}
+
+// Pixels [x0, x1] of row y of `base` halved `level` times (level >= 1), each halving as
+// HalveRow makes it. The levels between are made row by row in `rows` (two rows a level, the
+// row pair of the level below), so that no whole copy of them is ever kept: the row pairs of
+// one row never overlap those of another.
+void HalvedRow(const QImage& base, int level, int y, int x0, int x1, QRgb* out,
+               std::vector<std::array<std::vector<QRgb>, 2>>& rows) {
+    const QSize parent = LevelSize(base.size(), level - 1);
+    const int y0 = 2 * y, y1 = std::min(2 * y + 1, parent.height() - 1);
+    if (level == 1) {
+        HalveRow(reinterpret_cast<const QRgb*>(base.constScanLine(y0)),
+                 reinterpret_cast<const QRgb*>(base.constScanLine(y1)), parent.width(), out, x0,
+                 x1);
+        return;
+    }
+    std::array<std::vector<QRgb>, 2>& pair = rows[static_cast<std::size_t>(level - 1)];
+    for (std::vector<QRgb>& r : pair)
+        r.resize(static_cast<std::size_t>(parent.width()));
+    const int px0 = 2 * x0, px1 = std::min(2 * x1 + 1, parent.width() - 1);
+    HalvedRow(base, level - 1, y0, px0, px1, pair[0].data(), rows);
+    HalvedRow(base, level - 1, y1, px0, px1, pair[1].data(), rows);
+    HalveRow(pair[0].data(), pair[1].data(), parent.width(), out, x0, x1);
+}
+
+// The pixels of `area` of the copy of `base` halved `level` times, into `copy`: blocks of rows
+// side by side on a few threads (each row is its own), each with its own row pairs.
+void HalveInto(const QImage& base, int level, QImage& copy, const QRect& area) {
+    constexpr int BlockRows = 32;
+    const int blocks = (area.height() + BlockRows - 1) / BlockRows;
+    uchar* const bits = copy.bits();
+    const qsizetype bytesPerLine = copy.bytesPerLine();
+    ParallelFor(blocks, [&](int block) {
+        std::vector<std::array<std::vector<QRgb>, 2>> rows(static_cast<std::size_t>(level));
+        const int first = area.top() + block * BlockRows;
+        const int last = std::min(area.bottom(), first + BlockRows - 1);
+        for (int y = first; y <= last; ++y)
+            HalvedRow(base, level, y, area.left(), area.right(),
+                      reinterpret_cast<QRgb*>(bits + y * bytesPerLine), rows);
+    });
 }
 
 } // namespace
@@ -61,7 +103,7 @@ void MapImage::setImage(QImage image) {
 }
 
 void MapImage::imageChanged() {
-    halved_.clear();
+    halved_ = QImage();
     resize(logicalSize());
     update();
 }
@@ -127,37 +169,42 @@ void MapImage::setOverlay(MapOverlay* overlay) {
 }
 
 const QImage& MapImage::halved(int level) {
-    // Only the levels a zoom has asked for are made, each from the one above it.
-    while (static_cast<int>(halved_.size()) < level && !image_.isNull()) {
-        const QImage* parent = halved_.empty() ? &image_ : &halved_.back();
+    // Only the level the zoom shows is kept, made straight from the bitmap: the levels above it
+    // are passed through row by row.
+    if (halvedLevel_ != level || halved_.isNull()) {
+        halved_ = QImage();
+        halvedLevel_ = 0;
+        const QImage* base = &image_;
         QImage converted;
-        if (halved_.empty() && image_.format() != QImage::Format_RGB32 &&
-            image_.format() != QImage::Format_ARGB32) {
+        if (image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32) {
             converted = image_.convertToFormat(QImage::Format_RGB32);
-            parent = &converted;
+            base = &converted;
         }
-        QImage child(HalvedSize(parent->size()), QImage::Format_RGB32);
-        HalveInto(*parent, child, child.rect());
-        halved_.push_back(std::move(child));
+        QImage copy(LevelSize(base->size(), level), QImage::Format_RGB32);
+        HalveInto(*base, level, copy, copy.rect());
+        halved_ = std::move(copy);
+        halvedLevel_ = level;
     }
-    return halved_[static_cast<std::size_t>(level - 1)];
+    return halved_;
 }
 
 void MapImage::updateHalved(const QRect& area) {
-    if (halved_.empty())
-        return; // built from the whole bitmap when first needed
+    if (halved_.isNull())
+        return; // made from the whole bitmap when first needed
     if (image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32) {
-        halved_.clear();
+        halved_ = QImage();
         return;
     }
-    const QImage* parent = &image_;
+    // The pixels of the level whose 2 x 2 blocks, level by level, reach the changed area.
     QRect a = area;
-    for (QImage& child : halved_) {
+    QSize size = image_.size();
+    for (int k = 0; k < halvedLevel_; ++k) {
+        size = HalvedSize(size);
         a = QRect(QPoint(a.left() / 2, a.top() / 2), QPoint(a.right() / 2, a.bottom() / 2)) &
-            child.rect();
-        HalveInto(*parent, child, a);
-        parent = &child;
+            QRect(QPoint(), size);
     }
+    if (!a.isEmpty())
+        HalveInto(image_, halvedLevel_, halved_, a);
 }
 
 void MapImage::paintArea(QPainter& painter, const QRect& area) {

@@ -3,9 +3,9 @@
 // The map picture: a widget that owns the map bitmap and shows it at a view zoom, from its
 // top-left corner. The zoom counts device pixels per bitmap pixel, so at 1 every bitmap pixel
 // is one pixel of the screen whatever the screen's scale factor; above 1 it is a whole number
-// and the pixels are shown as hard squares, below 1 the picture is scaled down smoothly (from a
-// cache of halved copies kept beside the bitmap). Pointer presses and moves are passed on as
-// pixel positions on the bitmap; an overlay may paint over the bitmap in device pixels, never
+// and the pixels are shown as hard squares, below 1 the picture is scaled down smoothly (from the
+// one halved copy the zoom needs, kept beside the bitmap). Pointer presses and moves are passed on
+// as pixel positions on the bitmap; an overlay may paint over the bitmap in device pixels, never
 // into it.
 
 #include <QImage>
@@ -83,14 +83,16 @@ class MapImage : public QWidget {
 
   private:
     QSize logicalSize() const;
-    /// The halved copy at `level` (1: half, 2: quarter, ...), built when first needed.
+    /// The halved copy at `level` (1: half, 2: quarter, ...), made when first needed; the one
+    /// of another level is dropped.
     const QImage& halved(int level);
     void updateHalved(const QRect& area);
 
     QImage image_;
     double zoom_ = 1;
     MapOverlay* overlay_ = nullptr;
-    std::vector<QImage> halved_; // halved_[k - 1] is level k
+    QImage halved_; // the bitmap halved halvedLevel_ times, or null
+    int halvedLevel_ = 0;
 };
 
 } // namespace krt

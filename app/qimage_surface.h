@@ -1,15 +1,20 @@
 #pragma once
 
-// The map view's drawing surface on a QImage (32-bit RGB), painted with QPainter: no
-// antialiasing, the application's default font, text on an opaque black box.
+// The map view's drawing surface on a QImage (32-bit RGB): no antialiasing, the application's
+// default font, text on an opaque black box, the pixels QPainter draws.
 //
-// It is built for a full map of thousands of circles, dots and labels in a few dozen
-// milliseconds: one painter stays open from the first drawing call until finish() (which
-// DrawMap and PlaceByMode call when they are done), setSize() or destruction; an ellipse of a
-// size drawn before is copied from the pixels QPainter drew for it the first time; and text
-// is set from the font's glyphs without a layout pass. Show the image only after finish();
-// image() finishes first by itself. Drawing on a surface that has no bitmap yet (before the
-// first setSize) does nothing. Needs a QGuiApplication for its font.
+// It is built for a full map of thousands of circles, dots and labels: what QPainter would draw
+// for an ellipse of a size, a glyph, a box or a straight thin line is worked out once as runs of
+// pixels (a shape), and every drawing call only notes its shape and place. The notes are
+// completed in bands of rows, each band holding all the notes that reach it in their order, so
+// that overlapping circles are drawn where the band lies in the cache and a fresh bitmap is
+// first touched (and filled) band by band; bands share no pixels, so a few threads complete
+// them side by side. completeStep() completes a part of the bands,
+// finish() (which DrawMap and PlaceByMode call when they are done), image(), setSize() and
+// destruction all of them. What has no shape (a large ellipse, a slanted or thick line) is drawn
+// by QPainter after the notes before it. Show the image only after finish(); image() finishes
+// first by itself. Drawing on a surface that has no bitmap yet (before the first setSize) does
+// nothing. Needs a QGuiApplication for its font.
 
 #include "view/draw_surface.h"
 
@@ -22,7 +27,10 @@
 #include <QPen>
 #include <QRawFont>
 #include <array>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace krt {
@@ -50,23 +58,34 @@ class QImageSurface final : public DrawSurface {
     void ellipse(int left, int top, int right, int bottom) override;
     void text(int x, int y, std::string_view cp1251, Rgb colour) override;
     TextExtent textExtent(std::string_view cp1251) const override;
+    bool completeStep() override;
     void finish() override;
 
     /// The picture, with all drawing so far completed.
     const QImage& image();
-    bool painting() const { return painter_.isActive(); }
+    /// Whether drawing is still to be completed (by finish() or image()).
+    bool painting() const { return painter_.isActive() || !notes_.empty(); }
 
   private:
-    /// The pixels QPainter draws for one ellipse size and pen, kept as opaque runs per row.
-    struct Stamp {
-        int width = 0, height = 0, penWidth = 0;
-        QRgb colour = 0;
-        int margin = 0;
-        QImage pixels;
-        struct Run {
-            int row, from, to; // [from, to) of pixels' row
-        };
-        std::vector<Run> runs;
+    /// Pixels in one colour: [from, to) of a shape's row.
+    struct Run {
+        int from, to;
+        QRgb colour;
+    };
+    /// The pixels of one drawing call relative to the point it is noted at. A solid shape is a
+    /// width x height box in the note's colour and has no runs.
+    struct Shape {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool solid = false;
+        bool ownColours = false;   // the runs' colours, else the note's
+        std::vector<Run> runs;     // row by row
+        std::vector<int> rowStart; // the runs of row r: [rowStart[r], rowStart[r + 1])
+    };
+    /// One drawing call: a shape at a point, in a colour.
+    struct Note {
+        int x, y;
+        std::uint32_t shape;
+        QRgb colour;
     };
     /// The glyphs and advance of one Windows-1251 byte.
     struct Glyphs {
@@ -76,22 +95,48 @@ class QImageSurface final : public DrawSurface {
     };
 
     QPainter& painter();
-    const Stamp& stamp(int width, int height);
-    void blit(const Stamp& s, int left, int top);
+    /// Completes the notes, then QPainter may draw.
+    QPainter& painterAfterNotes();
+    void note(int x, int y, std::uint32_t shape, QRgb colour);
+    std::uint32_t boxShape(int width, int height);
+    std::uint32_t ellipseShape(int width, int height);
+    std::uint32_t glyphShape(unsigned char byte, int sixtyFourths);
+    std::uint32_t addShape(Shape shape);
+    /// Takes the opaque pixels of `pixels` as runs, with (originX, originY) as the noted point.
+    static Shape ShapeOf(const QImage& pixels, int originX, int originY, bool ownColours);
+    /// Sorts the notes into the bands [firstBand, endBand) they reach.
+    void sortIntoBands(int firstBand, int endBand);
+    void completeBands(int firstBand, int endBand);
+    void completeNotes();
     const Glyphs& glyphs(unsigned char byte) const;
+    qreal textExtentAdvance(std::string_view cp1251) const;
     const QFontMetrics& metrics() const;
 
     QImage own_;
     QImage* image_;
     QPainter painter_;
-    uchar* bits_ = nullptr; // the painted image's pixels while the painter is open
-    qsizetype bytesPerLine_ = 0;
     QPen pen_;
+    QRgb penColour_;
+    int penWidth_ = 1;
     QFont font_;
     mutable std::optional<QFontMetrics> metrics_;
     mutable QRawFont rawFont_;
     mutable std::array<Glyphs, 256> glyphs_;
-    std::vector<Stamp> stamps_;
+
+    std::vector<Shape> shapes_;
+    std::map<std::pair<int, int>, std::uint32_t> boxes_;
+    using EllipseKey = std::tuple<int, int, QRgb, int>;
+    std::map<EllipseKey, std::uint32_t> ellipses_;
+    std::optional<std::pair<EllipseKey, std::uint32_t>> lastEllipse_;
+    // The glyph shapes of each byte: pen fraction (64ths) and shape.
+    std::array<std::vector<std::pair<int, std::uint32_t>>, 256> glyphShapes_;
+    std::vector<Note> notes_;
+    // While the notes are being completed: the rows of a band, the bands done, and the notes of
+    // the bands completed now, those of the k-th at bandNotes_[bandStart_[k] .. bandStart_[k + 1]).
+    int bandRows_ = 0;
+    int bandsDone_ = -1; // -1: none begun
+    std::vector<std::uint32_t> bandStart_;
+    std::vector<Note> bandNotes_;
 };
 
 } // namespace krt

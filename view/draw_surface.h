@@ -56,6 +56,10 @@ class DrawSurface {
     virtual void text(int x, int y, std::string_view cp1251, Rgb colour) = 0;
     /// Width and height of the text in the surface's font.
     virtual TextExtent textExtent(std::string_view cp1251) const = 0;
+    /// Completes a part of the drawing a batching surface holds back; true while some is left.
+    /// DrawMap calls it, with its events in between, before finish(), so that no single step
+    /// completes a whole large picture. A surface that draws at once has nothing to complete.
+    virtual bool completeStep() { return false; }
     /// One command's drawing is done and the picture may be shown. DrawMap and PlaceByMode
     /// call it when they have drawn; a surface that batches its drawing completes it here.
     virtual void finish() {}

@@ -2,6 +2,7 @@
 
 #include "map/records.h"
 #include "text/fields.h"
+#include "view/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,15 +95,38 @@ bool ReadPlanetDot(std::string_view line, double& x, double& y) {
 void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
                  const std::function<void()>& events) {
     surface.setPen(Lime, 1);
+    // The dots' places are read a block at a time on a few threads (the reading is most of the
+    // work, and each line's own), then drawn in the order of the list.
+    constexpr int Block = 16 * DrawStep;
+    struct Dot {
+        bool valid = false;
+        std::int64_t x = 0, y = 0;
+    };
+    const std::vector<std::string>& lines = planets.lines();
+    const int n = static_cast<int>(lines.size());
+    std::vector<Dot> dots(static_cast<std::size_t>(std::min(n, Block)));
     int drawn = 0;
-    for (const std::string& line : planets.lines()) {
-        if (events && ++drawn % DrawStep == 0)
-            events();
-        double x = 0, y = 0;
-        if (!ReadPlanetDot(line, x, y))
-            continue;
-        const std::int64_t px = PixelOf(x, scale), py = PixelOf(y, scale);
-        EllipseBox(surface, px - 1, py - 1, px + 1, py + 1);
+    for (int begin = 0; begin < n; begin += Block) {
+        const int size = std::min(Block, n - begin);
+        ParallelFor((size + DrawStep - 1) / DrawStep, [&](int part) {
+            const int from = part * DrawStep, to = std::min(size, from + DrawStep);
+            for (int i = from; i < to; ++i) {
+                double x = 0, y = 0;
+                Dot& d = dots[static_cast<std::size_t>(i)];
+                d.valid = ReadPlanetDot(lines[static_cast<std::size_t>(begin + i)], x, y);
+                if (d.valid) {
+                    d.x = PixelOf(x, scale);
+                    d.y = PixelOf(y, scale);
+                }
+            }
+        });
+        for (int i = 0; i < size; ++i) {
+            if (events && ++drawn % DrawStep == 0)
+                events();
+            const Dot& d = dots[static_cast<std::size_t>(i)];
+            if (d.valid)
+                EllipseBox(surface, d.x - 1, d.y - 1, d.x + 1, d.y + 1);
+        }
     }
 }
 
@@ -181,6 +205,10 @@ DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& c
     result.clustersWrittenBack = showClusters;
     if (paints && (in.show == 2 || in.show == 3))
         DrawPlanets(surface, planets, scale, events);
+    // A surface that batches fills and draws the large bitmap in parts, with events between.
+    if (events)
+        while (surface.completeStep())
+            events();
     surface.finish();
     return result;
 }

@@ -52,8 +52,9 @@ std::int64_t MapPixels(int mapSize, int scale);
 
 /// Redraws the whole map. Shows 1 or 3 write every cluster line back blank-trimmed and
 /// empty unusable ones; invalid planet lines are skipped and left as they are. `events`, when
-/// set, runs after the bitmap is filled and after every DrawStep clusters and planets, so that a
-/// caller can keep its window answering while a large map draws; it must not change the lists.
+/// set, runs after the bitmap is filled, after every DrawStep clusters and planets and between
+/// the parts a batching surface completes (DrawSurface::completeStep), so that a caller can keep
+/// its window answering while a large map draws; it must not change the lists.
 DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
                       const LineList& planets, const std::function<void()>& events = {});
 /// Clusters or planets drawn between two runs of DrawMap's `events`.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -292,6 +294,63 @@ TEST_F(MapView, HardPixelsZoomedInAndAnEvenMeanZoomedOut) {
     EXPECT_EQ(qRed(small.pixel(8, 7)), (qRed(after.pixel(16, 14)) + qRed(after.pixel(17, 14)) +
                                         qRed(after.pixel(16, 15)) + qRed(after.pixel(17, 15)) + 2) /
                                            4);
+}
+
+TEST(MapImageCopies, EachZoomedOutLevelIsTheMeanOfTheMeansAndFollowsAChangedArea) {
+    // Only the copy of the level shown is kept; it must still be what halving level by level
+    // gives (odd edges included), after a switch of level and after a change of the bitmap.
+    krt::test::EnsureApp();
+    auto halve = [](const QImage& parent) {
+        QImage child((parent.width() + 1) / 2, (parent.height() + 1) / 2, QImage::Format_RGB32);
+        for (int y = 0; y < child.height(); ++y)
+            for (int x = 0; x < child.width(); ++x) {
+                int sum[3] = {0, 0, 0};
+                for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                    const QRgb p = parent.pixel(std::min(2 * x + d.x(), parent.width() - 1),
+                                                std::min(2 * y + d.y(), parent.height() - 1));
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                }
+                child.setPixel(x, y, qRgb((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4));
+            }
+        return child;
+    };
+    // The view at 1 / 2^level, over the pixels the zoomed bitmap covers whole (the last row and
+    // column of an odd map are shown in part).
+    auto shown = [](krt::MapImage& image, int level) {
+        const QSize whole(image.image().width() >> level, image.image().height() >> level);
+        QImage out(whole, QImage::Format_RGB32);
+        QPainter p(&out);
+        image.paintArea(p, QRect(QPoint(), whole));
+        return out;
+    };
+    auto expected = [&](const QImage& bitmap, int level) {
+        QImage img = bitmap;
+        for (int k = 0; k < level; ++k)
+            img = halve(img);
+        return img.copy(0, 0, bitmap.width() >> level, bitmap.height() >> level);
+    };
+    QImage bitmap(75, 45, QImage::Format_RGB32);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            bitmap.setPixel(x, y, 0xff000000u | (noise >> 8));
+        }
+    krt::MapImage image;
+    image.setImage(bitmap);
+    for (int level : {3, 1, 2}) {
+        image.setZoom(std::ldexp(1.0, -level));
+        EXPECT_EQ(shown(image, level), expected(bitmap, level)) << "level " << level;
+    }
+    const QRect changed(33, 9, 7, 30);
+    QPainter(&image.image()).fillRect(changed, QColor(250, 10, 70));
+    image.imageChanged(changed);
+    const QImage now = image.image().copy();
+    EXPECT_EQ(shown(image, 2), expected(now, 2)) << "the kept level follows the change";
+    image.setZoom(1.0 / 16);
+    EXPECT_EQ(shown(image, 4), expected(now, 4)) << "a new level is made from the changed bitmap";
 }
 
 TEST_F(MapView, AMapTooLargeToDrawIsNamedOnTheStatusLine) {

@@ -242,6 +242,46 @@ TEST(QImageSurface, EllipsesAndLinesAreQPaintersPixels) {
     }
 }
 
+TEST(QImageSurface, DrawingWhileTheNotesAreCompletedInPartsKeepsTheOrder) {
+    // A bitmap of more than one completion step: the first step leaves the lower rows to do,
+    // and what is drawn then, noted or painted by QPainter, still lands over what came before.
+    const int w = 2000, h = 1300;
+    QImageSurface s;
+    ASSERT_TRUE(s.setSize(w, h));
+    s.fill(Black);
+    s.setPen(Yellow, 1);
+    for (int x = 0; x < w - 100; x += 70)
+        s.ellipse(x, 980 + x % 130, x + 100, 1080 + x % 130);
+    s.text(30, 1040, "N=42", Silver);
+    ASSERT_TRUE(s.completeStep()) << "rows are left for a second step";
+    s.setPen(Navy, 1);
+    s.ellipse(20, 1000, 220, 1200);
+    s.line(0, h - 1, w, 0);
+    s.setPen(Lime, 1);
+    s.ellipse(500, 1030, 502, 1032);
+    s.line(0, 1050, w, 1050);
+    const QImage want = Painted(w, h, [&](QPainter& p) {
+        QFont font;
+        font.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 0));
+        for (int x = 0; x < w - 100; x += 70)
+            p.drawEllipse(QRect(x, 980 + x % 130, 100, 100));
+        const QFontMetrics m(font);
+        p.fillRect(QRect(30, 1040, m.horizontalAdvance("N=42"), m.height()), Qt::black);
+        p.setPen(QColor(192, 192, 192));
+        p.drawText(30, 1040 + m.ascent(), "N=42");
+        p.setPen(QColor(0, 0, 128));
+        p.drawEllipse(QRect(20, 1000, 200, 200));
+        p.drawLine(0, h - 1, w, 0);
+        p.setPen(QColor(0, 255, 0));
+        p.drawEllipse(QRect(500, 1030, 2, 2));
+        p.drawLine(0, 1050, w, 1050);
+    });
+    EXPECT_EQ(s.image(), want);
+    EXPECT_FALSE(s.painting());
+}
+
 TEST(QImageSurface, TextIsWhatDrawTextDraws) {
     // The map's labels set glyph by glyph look as QPainter::drawText draws them.
     QFont font;
