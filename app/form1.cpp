@@ -30,7 +30,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <unistd.h>
 
 using krt::LineList;
@@ -977,6 +980,19 @@ void TForm1::SpeedButton4Click() {
                                          QStringLiteral("планеты"), QStringLiteral("планет"))));
 }
 
+krt::ReportSave TForm1::saveReportFile(const krt::GameReport& report) {
+    // Writing and syncing ten megabytes can take a tenth of a second and more: a worker writes
+    // them while the window answers its events (the other commands stay locked out).
+    QFutureWatcher<krt::ReportSave> watcher;
+    QEventLoop wait;
+    connect(&watcher, &QFutureWatcher<krt::ReportSave>::finished, &wait, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(
+        [folder = AppFolder, &report] { return krt::SaveReportFile(folder, report); }));
+    if (!watcher.isFinished())
+        wait.exec();
+    return watcher.result();
+}
+
 void TForm1::SpeedButton5Click() {
     if (busy())
         return;
@@ -998,7 +1014,7 @@ void TForm1::SpeedButton5Click() {
     refreshMemo();
     pacer_.restart();
     pacer_();
-    const krt::ReportSave saved = krt::SaveReportFile(AppFolder, report);
+    const krt::ReportSave saved = saveReportFile(report);
     // The file's bytes are on the disk (or will never be): they need not wait for the redraw,
     // the check and the box.
     std::string().swap(report.bytes);

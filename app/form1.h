@@ -14,6 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/event_pacer.h"
+#include "app/report_file.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
@@ -271,6 +272,8 @@ class TForm1 : public QMainWindow {
     /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
     void removeSaveLeftovers();
     void endBusy();
+    /// Saves the report file on a worker, answering events until it is written.
+    krt::ReportSave saveReportFile(const krt::GameReport& report);
     /// Shows the list anew after lines were added, keeping the selected line selected.
     void reloadKeepingSelection(QListView* view, krt::LineListModel& model);
 

@@ -25,11 +25,22 @@ bool IsUndoable(Command command) {
 
 std::uint64_t HashLines(const LineList& list, std::size_t at, std::size_t count) {
     // A guard against lists changed behind the history's back, not a defence against anyone:
-    // the standard hash of each line, mixed with its place.
-    std::uint64_t h = count;
+    // every line's length, and the bytes of at most kHashedLines lines spread over the range.
+    // That is every line of what a click or a delete changes; over the 140 000 lines of a
+    // Generate or a Report it is a pass over the list's own records instead of a read of every
+    // line's bytes, which costs a cache miss a line (some 30 ms).
+    constexpr std::size_t kHashedLines = 64;
     const std::hash<std::string_view> hash;
+    auto mix = [](std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x9E3779B97F4A7C15ull; };
+    std::uint64_t h = count;
+    const std::vector<std::string>& lines = list.lines();
     for (std::size_t i = 0; i < count; ++i)
-        h = (h ^ hash(list.get(static_cast<int>(at + i)))) * 0x9E3779B97F4A7C15ull;
+        h = mix(h, lines[at + i].size());
+    const std::size_t step = count <= kHashedLines ? 1 : count / kHashedLines;
+    for (std::size_t i = 0; i < count; i += step)
+        h = mix(h, hash(lines[at + i]));
+    if (count > 0)
+        h = mix(h, hash(lines[at + count - 1]));
     return h;
 }
 

@@ -44,7 +44,8 @@ struct ListChange {
     static ListChange Between(PackedLines&& before, const LineList& after);
 };
 
-/// A hash of the lines [at, at + count) of `list` (which must hold them).
+/// A hash of the lines [at, at + count) of `list` (which must hold them): of every line's length
+/// and of the bytes of up to 64 of them, spread over the range.
 std::uint64_t HashLines(const LineList& list, std::size_t at, std::size_t count);
 
 class UndoSteps {

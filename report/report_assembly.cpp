@@ -16,8 +16,7 @@ namespace krt {
 
 namespace {
 
-// Planet lines renumbered between two runs of the events in a long list.
-constexpr std::int32_t kLinesPerEvent = 16384;
+constexpr std::int32_t kLinesPerEvent = kReportLinesPerEvent;
 
 // The cut at a tag removes at most this many characters from the tag's first one on.
 constexpr std::size_t kTagCut = 255;
@@ -72,17 +71,27 @@ bool NumbersInPlace(const std::string& line) {
 // order is that of the shuffled lines, each compared as its drawn number followed by the rest
 // of the line, without writing them out. Only for what renumbers every line next: the numbers
 // it gives then are all that remain of the shuffled ones.
-void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw) {
+// `events` lets the window's events in between the passes over a long list; the draws and the
+// order stay the same.
+void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
+                  const std::function<void()>& events) {
     std::vector<std::string>& lines = planets.lines();
+    auto pending = [&, isLong = lines.size() >= static_cast<std::size_t>(kLinesPerEvent)] {
+        if (isLong)
+            events();
+    };
     if (!std::all_of(lines.begin(), lines.end(), NumbersInPlace)) {
         ShufflePlanetNumbers(planets, draw);
         SortLines(planets);
         return;
     }
+    pending();
     constexpr std::size_t kWidth = 12; // a 32-bit number's digits and sign
     std::vector<char> digits(lines.size() * kWidth);
     std::vector<SplitLine> split(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
+        if ((k + 1) % kLinesPerEvent == 0)
+            pending();
         char* at = digits.data() + k * kWidth;
         auto [end, ec] = std::to_chars(at, at + kWidth, draw());
         const std::string& line = lines[k];
@@ -92,7 +101,9 @@ void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw) {
         split[k] = {std::string_view(at, static_cast<std::size_t>(end - at)),
                     std::string_view(line).substr(field)};
     }
+    pending();
     const std::vector<std::uint32_t> order = SortedOrder(split);
+    pending();
     std::vector<std::string> sorted;
     sorted.reserve(lines.size());
     for (std::uint32_t k : order)
@@ -239,7 +250,9 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     // in the memo is cleared below before anything shows it, so it is not made. The renumbering
     // below overwrites every shuffled number before anything shows it, so the shuffle only
     // gives the order.
-    ShuffleOrder(planets, draw);
+    ShuffleOrder(planets, draw, pending);
+    if (planets.count() >= kLinesPerEvent)
+        pending();
 
     // The owners of the tables: the races, then the uninhabited planets.
     std::vector<std::string> owners;
@@ -319,9 +332,12 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
         const std::size_t from = g.first[k], to = g.first[k + 1];
         if (from != to) {
             WritePlanetTableHeading(memo, k == uninhabited ? 2 : 1, owners[k]);
-            for (std::size_t e = from; e < to; ++e)
+            for (std::size_t e = from; e < to; ++e) {
+                if ((e - from + 1) % kLinesPerEvent == 0)
+                    pending(); // the uninhabited planets' table has most of the rows
                 if (std::string& row = rows[g.order[e]]; !row.empty())
                     memo.add(std::move(row));
+            }
         }
         if (k == uninhabited)
             work.lines() = std::move(uninhabitedLines);

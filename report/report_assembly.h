@@ -47,6 +47,10 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
 /// "/", ":", "?", "\", "|" and NUL made "_"; "_" when nothing is left.
 std::string ReportFileName(std::string_view gameName);
 
+/// Lines of a long list handled between two runs of the events; a list shorter than this
+/// gets its events only where every report has them.
+inline constexpr std::int32_t kReportLinesPerEvent = 16384;
+
 /// The window's values the Report command reads when it starts.
 struct ReportInputs {
     std::string gameName; ///< as typed
