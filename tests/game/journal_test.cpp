@@ -180,6 +180,18 @@ TEST(Journal, NamesTheLineItCannotReadAndLeavesATornLastLineOut) {
     EXPECT_EQ(WholeLinesLength(head + "redraw\r\nplace 1"), head.size() + 8);
 }
 
+/// Takes a step of every undoable command of `game` into `steps`, as the window does.
+void KeepSteps(Game& game, UndoSteps& steps) {
+    game.setCommandHook([g = &game, s = &steps](const CommandRecord& r) {
+        if (IsUndoable(r.command))
+            s->begin(*g, r.command);
+    });
+    game.setCommandEndHook([g = &game, s = &steps](Command c) {
+        if (IsUndoable(c))
+            s->end(*g);
+    });
+}
+
 TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
     Game game;
     NullSurface surface;
@@ -215,14 +227,7 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
         {"new map", [&] { game.newMap(surface); }},
     };
     UndoSteps steps;
-    game.setCommandHook([&](const CommandRecord& r) {
-        if (IsUndoable(r.command))
-            steps.begin(game, r.command);
-    });
-    game.setCommandEndHook([&](Command c) {
-        if (IsUndoable(c))
-            steps.end(game);
-    });
+    KeepSteps(game, steps);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Snapshot before = game.snapshot();
@@ -242,14 +247,7 @@ TEST(UndoSteps, DeflatedStepsUndoAndRedoAlikeAndADeflateThatComesLateIsLeftOut) 
     NullSurface surface;
     game.load({ListFile::State::Read, "50 50 1\r\n120 80 1\r\n130 170 0\r\n"}, {}, Settings{});
     UndoSteps steps;
-    game.setCommandHook([&](const CommandRecord& r) {
-        if (IsUndoable(r.command))
-            steps.begin(game, r.command);
-    });
-    game.setCommandEndHook([&](Command c) {
-        if (IsUndoable(c))
-            steps.end(game);
-    });
+    KeepSteps(game, steps);
     const Snapshot loaded = game.snapshot();
     game.generate(surface, {});
     const Snapshot generated = game.snapshot();
