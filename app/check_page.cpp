@@ -26,7 +26,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <type_traits>
 
 namespace krt {
 
@@ -314,21 +313,13 @@ struct CheckPage::Outcome {
 
 namespace {
 
-template <class Lines>
-CheckPage::Outcome CheckLists(const Lines& clusters, const Lines& planets,
-                              const CheckParams& params, bool withTable) {
+// The reading points into the lists it was read from, which stay unchanged while it is used.
+CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
     CheckPage::Outcome out;
-    // The reading points into the lists; it is dropped before anything can change them.
-    const MapReading map = [&] {
-        if constexpr (std::is_same_v<Lines, PackedLines>)
-            return ReadPackedMap(clusters, planets, params);
-        else
-            return ReadMap(clusters, planets, params);
-    }();
     out.findings = CheckMap(map);
     if (withTable)
         out.table = BuildFairnessTable(map);
-    out.races = params.races;
+    out.races = map.params.races;
     out.clusters = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
     out.planets = static_cast<int>(map.planets.size());
     return out;
@@ -345,7 +336,7 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
     const quint64 generation = ++generation_;
     if (!mayWait || form_.clusters().count() + form_.planets().count() < gBackgroundFrom) {
         pending_ = false;
-        apply(CheckLists(form_.clusters(), form_.planets(), params, withTable));
+        apply(CheckReading(ReadMap(form_.clusters(), form_.planets(), params), withTable));
         return;
     }
     // The worker checks copies, so the next command may change the lists at once; a result
@@ -362,9 +353,10 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         // The worker's copies of the lists are gone by now.
         ReleaseFreedMemory();
     });
-    watcher_->setFuture(QtConcurrent::run(
-        [outcome, clusters = Pack(form_.clusters()), planets = Pack(form_.planets()), params,
-         withTable] { *outcome = CheckLists(clusters, planets, params, withTable); }));
+    watcher_->setFuture(QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
+                                           planets = Pack(form_.planets()), params, withTable] {
+        *outcome = CheckReading(ReadPackedMap(clusters, planets, params), withTable);
+    }));
 }
 
 void CheckPage::apply(Outcome outcome) {

@@ -91,10 +91,6 @@ void Swap(LineList& list, ListChange& c, std::size_t count) {
     c.inListHash = HashLines(list, static_cast<std::size_t>(c.at), coming);
 }
 
-std::size_t StepBytes(const ListChange& clusters, const ListChange& planets) {
-    return clusters.away->bytes() + planets.away->bytes();
-}
-
 } // namespace
 
 void UndoSteps::begin(const Game& game, Command command) {
@@ -140,14 +136,13 @@ bool UndoSteps::end(const Game& game) {
     if (step.clusters.empty() && step.planets.empty() && step.randomBefore == step.randomAfter &&
         step.racesBefore == step.racesAfter)
         return false;
-    step.bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
 
     while (steps_.size() > index_) {
         bytes_ -= steps_.back().bytes;
         steps_.pop_back();
     }
-    bytes_ += step.bytes;
     steps_.push_back(std::move(step));
+    recount(steps_.back());
     index_ = steps_.size();
     while (bytes_ > budget_ && steps_.size() > 1) {
         bytes_ -= steps_.front().bytes;
@@ -173,10 +168,15 @@ bool UndoSteps::apply(Game& game, Step& step, bool forward) {
     Swap(game.planets, step.planets, inList(step.planets));
     game.random = forward ? step.randomAfter : step.randomBefore;
     game.params.races = forward ? step.racesAfter : step.racesBefore;
-    const std::size_t bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
+    recount(step);
+    return true;
+}
+
+void UndoSteps::recount(Step& step) {
+    const std::size_t bytes =
+        sizeof(Step) + step.clusters.away->bytes() + step.planets.away->bytes();
     bytes_ = bytes_ - step.bytes + bytes;
     step.bytes = bytes;
-    return true;
 }
 
 bool UndoSteps::undo(Game& game) {
@@ -210,9 +210,7 @@ bool UndoSteps::adoptDeflated(const std::shared_ptr<const PackedLines>& lines,
         for (ListChange* c : {&step.clusters, &step.planets})
             if (c->away == lines) {
                 c->away = std::make_shared<const PackedLines>(std::move(deflated));
-                const std::size_t bytes = sizeof(Step) + StepBytes(step.clusters, step.planets);
-                bytes_ = bytes_ - step.bytes + bytes;
-                step.bytes = bytes;
+                recount(step);
                 return true;
             }
     return false;

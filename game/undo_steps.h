@@ -109,6 +109,8 @@ class UndoSteps {
         std::int32_t races = 0;
     };
     bool apply(Game& game, Step& step, bool forward);
+    /// Counts the bytes `step` holds now into bytes_.
+    void recount(Step& step);
 
     std::optional<Pending> pending_;
     std::deque<Step> steps_;

@@ -29,15 +29,6 @@ PackedLines::PackedLines(const PackedLines& other, std::size_t from, std::size_t
         ends_.push_back(other.ends_[i] - start);
 }
 
-bool PackedLines::heldBy(const std::vector<std::string>& lines, std::size_t at) const {
-    if (at > lines.size() || size() > lines.size() - at)
-        return false;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i] != lines[at + i])
-            return false;
-    return true;
-}
-
 std::optional<PackedLines> PackedLines::deflatedCopy() const {
     if (deflated_)
         return *this;

@@ -25,7 +25,7 @@ class PackedLines {
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
-    /// The lines themselves (operator[], get, heldBy) are there only while not deflated;
+    /// The lines themselves (operator[], get) are there only while not deflated;
     /// size(), bytes() and unpack() work either way.
     bool isDeflated() const { return deflated_; }
     /// The same lines with their bytes deflated; nothing when zlib cannot (out of memory).
@@ -37,8 +37,6 @@ class PackedLines {
     /// The LineList way of asking: count() lines, get(i) for i in [0, count()).
     int count() const { return static_cast<int>(size()); }
     std::string_view get(int i) const { return (*this)[static_cast<std::size_t>(i)]; }
-    /// Whether `lines` holds these lines from `at` on.
-    bool heldBy(const std::vector<std::string>& lines, std::size_t at) const;
     std::vector<std::string> unpack() const;
     /// Bytes this holds.
     std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
