@@ -313,7 +313,6 @@ struct CheckPage::Outcome {
 
 namespace {
 
-// The reading points into the lists it was read from, which stay unchanged while it is used.
 CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
     CheckPage::Outcome out;
     out.findings = CheckMap(map);
@@ -353,10 +352,16 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         // The worker's copies of the lists are gone by now.
         ReleaseFreedMemory();
     });
-    watcher_->setFuture(QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
-                                           planets = Pack(form_.planets()), params, withTable] {
-        *outcome = CheckReading(ReadPackedMap(clusters, planets, params), withTable);
-    }));
+    watcher_->setFuture(
+        QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
+                           planets = Pack(form_.planets()), params, withTable]() mutable {
+            const MapReading map = ReadPackedMap(clusters, planets, params);
+            // The reading keeps what it needs of the lines: the copies go before the check's own
+            // memory is taken.
+            clusters = {};
+            planets = {};
+            *outcome = CheckReading(map, withTable);
+        }));
 }
 
 void CheckPage::apply(Outcome outcome) {

@@ -33,8 +33,9 @@ void BM_WindowRedraw(benchmark::State& state) {
     w.form->clusters() = Clusters(1000, false);
     w.form->planets() = Planets(w.form->clusters());
     for (int c = 0; c < 1000; c += 5) // every fifth cluster drawn as an empty one
-        w.form->clusters().put(
-            c, w.form->clusters().get(c).substr(0, w.form->clusters().get(c).size() - 1) + "0");
+        w.form->clusters().put(c, std::string(w.form->clusters().get(c).substr(
+                                      0, w.form->clusters().get(c).size() - 1)) +
+                                      "0");
     w.form->refreshClusters();
     w.form->refreshPlanets();
     w.form->RG2->setItemIndex(3);
@@ -103,7 +104,8 @@ struct StoredGame {
         const LineList planetLines = Planets(clusters);
         planets = planetLines.count();
         for (int c = 0; c < races; c += 5)
-            clusters.put(c, clusters.get(c).substr(0, clusters.get(c).size() - 1) + "0");
+            clusters.put(c,
+                         std::string(clusters.get(c).substr(0, clusters.get(c).size() - 1)) + "0");
         krt::SaveLineFile(folder + "!CL.txt", clusters);
         krt::SaveLineFile(folder + "!PL.txt", planetLines);
         krt::SaveLineFile(folder + "wKRT.ini",

@@ -39,7 +39,7 @@ void BM_GenerateRaceClusters(benchmark::State& state) {
         const auto t1 = Clock::now();
         std::uint32_t minimalState = 0;
         minimalBytes.clear();
-        minimal.run(minimalState, clusters.lines(), minimalBytes);
+        minimal.run(minimalState, clusters.toStrings(), minimalBytes);
         benchmark::DoNotOptimize(minimalBytes.data());
         const auto t2 = Clock::now();
         const double seconds = std::chrono::duration<double>(t1 - t0).count();

@@ -55,7 +55,7 @@ void BM_AssembleReport(benchmark::State& state) {
         const std::string file = krt::LinesToBytes(memo);
         benchmark::DoNotOptimize(done);
         const auto t1 = Clock::now();
-        minimal.run(minimalState, races, Inputs(races).mapSize, generated.lines(), minimalLines,
+        minimal.run(minimalState, races, Inputs(races).mapSize, generated.toStrings(), minimalLines,
                     minimalBytes);
         benchmark::DoNotOptimize(minimalBytes.data());
         const auto t2 = Clock::now();

@@ -95,7 +95,7 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
     slots.reserve(map.planets.size());
     for (std::size_t s = 0; s < map.planets.size(); ++s) {
         const CheckedPlanet& p = map.planets[planets.slotIndex(s)];
-        slots.push_back({p.x, p.y, p.size, p.resources, KindIndex(p.kind), p.race});
+        slots.push_back({p.x, p.y, p.size, p.resources, KindIndex(p.kind()), p.race});
     }
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {

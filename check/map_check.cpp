@@ -350,8 +350,8 @@ void CheckPlanets(const MapReading& map, Findings& out) {
             for (std::size_t j = i + 1; j < last; ++j) {
                 const CheckedPlanet& a = *grouped[i];
                 const CheckedPlanet& b = *grouped[j];
-                const bool inhabited =
-                    IsInhabitedKind(a.kind) && a.race > 0 && IsInhabitedKind(b.kind) && b.race > 0;
+                const bool inhabited = IsInhabitedKind(a.kind()) && a.race > 0 &&
+                                       IsInhabitedKind(b.kind()) && b.race > 0;
                 const double need = inhabited ? inhabitedSpacing : otherSpacing;
                 const double d = Distance(a.x, a.y, b.x, b.y);
                 if (d < need - kSpacingSlack)
@@ -489,7 +489,7 @@ MapReading ReadLists(const Lines& clusters, const Lines& planets, const CheckPar
         p.x = ReadReal(f.field[1]);
         p.y = ReadReal(f.field[2]);
         p.name = f.field[3];
-        p.kind = p.name.substr(0, p.name.find('-'));
+        p.kindLength = static_cast<std::uint32_t>(std::min(p.name.find('-'), p.name.size()));
         p.size = f.count > 4 ? ReadReal(f.field[4]) : 0.0;
         p.resources = f.count > 7 ? ReadReal(f.field[7]) : 0.0;
         const std::string_view owner = OwnerOf(line);
@@ -497,6 +497,24 @@ MapReading ReadLists(const Lines& clusters, const Lines& planets, const CheckPar
         p.uninhabited = owner == kUninhabited;
         p.race = RaceOf(owner);
         map.planets.push_back(std::move(p));
+    }
+    // The names and owners are a small part of the lines: copied, they free the reading from the
+    // lists, and a background check can let its copy of the lists go before it checks.
+    std::size_t total = 0;
+    for (const CheckedPlanet& p : map.planets)
+        total += p.name.size() + p.owner.size();
+    map.texts.resize(total);
+    char* at = map.texts.data();
+    const auto keep = [&at](std::string_view& text) {
+        if (text.empty())
+            return; // a view of nothing needs no bytes (and may have no data pointer)
+        std::copy(text.begin(), text.end(), at);
+        text = std::string_view(at, text.size());
+        at += text.size();
+    };
+    for (CheckedPlanet& p : map.planets) {
+        keep(p.name);
+        keep(p.owner);
     }
     return map;
 }

@@ -29,20 +29,24 @@ struct CheckedCluster {
     std::int32_t race = 0;
 };
 
-/// One readable planet line as the check sees it. The texts point into the planet list's line.
+/// One readable planet line as the check sees it. The texts point into the reading's own copy
+/// of the names and owners.
 struct CheckedPlanet {
     int line = 0; // 0-based index in the planet list
     std::int32_t number = 0;
     double x = 0, y = 0;
-    std::string_view name;
-    /// The name's prefix before the first "-" ("HW", "N", ...).
-    std::string_view kind;
     double size = 0, resources = 0;
+    std::string_view name;
     /// The owner tag's name; empty when the line has no tag.
     std::string_view owner;
+    /// The length of the name's prefix before the first "-".
+    std::uint32_t kindLength = 0;
     /// The race number of an owner "Race001"...; 0 for "Uninhabited" and for any other owner.
     std::int32_t race = 0;
     bool uninhabited = false;
+
+    /// The name's prefix before the first "-" ("HW", "N", ...).
+    std::string_view kind() const { return name.substr(0, kindLength); }
 };
 
 /// A line the check could not read, blank-trimmed, for quoting.
@@ -51,9 +55,14 @@ struct UnreadLine {
     std::string text;
 };
 
-/// Both lists read once, for the check and the fairness table. It points into the planet list,
-/// which must stay unchanged while it is used.
+/// Both lists read once, for the check and the fairness table. It keeps its own copy of the
+/// planets' names and owners, so the lists it was read from may change or go once it is made;
+/// it moves but is not copied, as its planets point into that copy.
 struct MapReading {
+    MapReading() = default;
+    MapReading(MapReading&&) = default;
+    MapReading& operator=(MapReading&&) = default;
+
     CheckParams params;
     /// Usable cluster lines, in list order.
     std::vector<CheckedCluster> clusters;
@@ -66,10 +75,13 @@ struct MapReading {
     std::vector<CheckedPlanet> planets;
     /// Planet lines without a name (blank lines are not counted).
     std::vector<UnreadLine> unreadablePlanetLines;
+    /// The names and owners the planets point into (a vector keeps its bytes where they are when
+    /// the reading is moved).
+    std::vector<char> texts;
 };
 
 MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params);
-/// The same over packed copies of the lists, which must stay while the reading is used.
+/// The same over packed copies of the lists.
 MapReading ReadPackedMap(const PackedLines& clusters, const PackedLines& planets,
                          const CheckParams& params);
 

@@ -47,7 +47,7 @@ int RunBalance(const QStringList& args, Streams io) {
             return FailWith(io, *e);
     }
     const LineList lines = FairnessTextLines(table);
-    for (const std::string& line : lines.lines())
+    for (const std::string_view line : lines)
         PrintLine(io.out, FromCp1251(line));
     return ExitDone;
 }

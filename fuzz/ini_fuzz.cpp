@@ -64,8 +64,8 @@ std::string ReadBack(const std::string& stored) {
 // The write changed one line, inserted one, or appended the section (after an empty line).
 void CheckOnlyTheEntryChanged(const LineList& before, const LineList& after, const Entry& e,
                               const std::string& stored) {
-    const auto& b = before.lines();
-    const auto& a = after.lines();
+    const std::vector<std::string> b = before.toStrings();
+    const std::vector<std::string> a = after.toStrings();
     std::size_t head = 0;
     while (head < b.size() && head < a.size() && b[head] == a[head])
         ++head;

@@ -35,7 +35,7 @@ std::string normalised(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineList loaded = LinesFromBytes(bytes);
-    for (const auto& line : loaded.lines())
+    for (const auto& line : loaded.toStrings())
         KRT_CHECK(line.find_first_of("\r\n") == std::string::npos);
     const std::string saved = LinesToBytes(loaded);
     KRT_CHECK(saved == normalised(bytes));

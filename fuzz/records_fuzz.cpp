@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineList lines = LinesFromBytes(input);
     lines.add(std::string(input)); // the whole input as one line, line ends and all
     for (int i = 0; i < lines.count(); ++i) {
-        const std::string& line = lines.get(i);
+        const std::string line(lines.get(i));
         checkClusterLine(line);
         checkPlanetLine(line);
         checkRoundTrip(line, input, static_cast<std::size_t>(i));

@@ -96,7 +96,7 @@ LineList ExpectedReport(const ReportInputs& in, const LineList& planets) {
 
 std::vector<std::string> WithoutNumbers(const LineList& planets) {
     std::vector<std::string> out;
-    for (const std::string& line : planets.lines())
+    for (const std::string& line : planets.toStrings())
         out.push_back(SetPlanetNumber(line, 0));
     std::sort(out.begin(), out.end());
     return out;

@@ -33,30 +33,32 @@ std::uint64_t HashLines(const LineList& list, std::size_t at, std::size_t count)
     const std::hash<std::string_view> hash;
     auto mix = [](std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x9E3779B97F4A7C15ull; };
     std::uint64_t h = count;
-    const std::vector<std::string>& lines = list.lines();
+    const auto line = [&list, at](std::size_t i) { return list.get(static_cast<int>(at + i)); };
     for (std::size_t i = 0; i < count; ++i)
-        h = mix(h, lines[at + i].size());
+        h = mix(h, line(i).size());
     const std::size_t step = count <= kHashedLines ? 1 : count / kHashedLines;
     for (std::size_t i = 0; i < count; i += step)
-        h = mix(h, hash(lines[at + i]));
+        h = mix(h, hash(line(i)));
     if (count > 0)
-        h = mix(h, hash(lines[at + count - 1]));
+        h = mix(h, hash(line(count - 1)));
     return h;
 }
 
 ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
-    const std::vector<std::string>& b = after.lines();
-    const std::size_t shorter = std::min(before.size(), b.size());
+    const LineList& b = after;
+    const auto bSize = static_cast<std::size_t>(b.count());
+    const std::size_t shorter = std::min(before.size(), bSize);
     std::size_t head = 0;
-    while (head < shorter && before[head] == b[head])
+    while (head < shorter && before[head] == b.get(static_cast<int>(head)))
         ++head;
     std::size_t tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == b[b.size() - 1 - tail])
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == b.get(static_cast<int>(bSize - 1 - tail)))
         ++tail;
     ListChange c;
     c.at = static_cast<int>(head);
     c.removedCount = before.size() - head - tail;
-    c.addedCount = b.size() - head - tail;
+    c.addedCount = bSize - head - tail;
     if (head == 0 && tail == 0)
         c.away = std::make_shared<const PackedLines>(std::move(before)); // Generate, Report
     else
@@ -78,16 +80,12 @@ bool Holds(const LineList& list, const ListChange& c, std::size_t count) {
 /// Swaps the sides of `c`: the `count` lines at c.at leave the list for c.away, and the lines
 /// c.away held take their place. The caller has made sure that the list holds them (Holds).
 void Swap(LineList& list, ListChange& c, std::size_t count) {
-    std::vector<std::string>& lines = list.lines();
-    const auto first = lines.begin() + c.at;
-    const auto last = first + static_cast<std::ptrdiff_t>(count);
-    PackedLines leaving(first, last);
-    std::vector<std::string> incoming = c.away->unpack();
-    const std::size_t coming = incoming.size();
+    const auto at = static_cast<std::size_t>(c.at);
+    PackedLines leaving(list, at, at + count);
+    const LineList incoming = c.away->unpack();
+    const auto coming = static_cast<std::size_t>(incoming.count());
     c.away = std::make_shared<const PackedLines>(std::move(leaving));
-    const auto tail = lines.erase(first, last);
-    lines.insert(tail, std::make_move_iterator(incoming.begin()),
-                 std::make_move_iterator(incoming.end()));
+    list.replace(c.at, static_cast<int>(count), incoming);
     c.inListHash = HashLines(list, static_cast<std::size_t>(c.at), coming);
 }
 

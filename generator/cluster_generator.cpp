@@ -32,17 +32,14 @@ Spot placeInRing(RandomState& random, double cx, double cy, double minD, double 
     return spot;
 }
 
-// Bytes of room every planet line is given beyond its length.
-constexpr std::size_t kNumberRoom = 8;
-
 // Builds the lines of one cluster at the end of `lines`, keeping `placed` in step with them.
 // Each planet's draws come in the order spot, values, name. A line is written field by field
 // into one buffer, and its position is taken from the rounded values it was written from.
 class ClusterWriter {
   public:
     ClusterWriter(RandomState& random, std::string_view raceName, std::int32_t startNumber,
-                  double cx, double cy, double radius, std::vector<std::string>& lines,
-                  PlanetPositions& placed, const PlacementObserver* observer)
+                  double cx, double cy, double radius, LineList& lines, PlanetPositions& placed,
+                  const PlacementObserver* observer)
         : random_(random), raceTag_(OwnerTag(raceName)), number_(startNumber), cx_(cx), cy_(cy),
           radius_(radius), inhabitedSpacing_(InhabitedSpacing(radius)),
           uninhabitedSpacing_(UninhabitedSpacing(radius)), lines_(lines), placed_(placed),
@@ -117,11 +114,7 @@ class ClusterWriter {
             placed_.add(number_, px, py);
         else
             placed_.add(line_);
-        // Room for the longer numbers the Report command writes into the line in place
-        // (shuffled ones up to nine digits, then the final ones), so that it need not move.
-        std::string& added = lines_.emplace_back();
-        added.reserve(line_.size() + kNumberRoom);
-        added = line_;
+        lines_.add(line_);
         // The number wraps like the 32-bit value it is written as, instead of overflowing.
         number_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_) + 1u);
     }
@@ -131,7 +124,7 @@ class ClusterWriter {
     std::int32_t number_;
     double cx_, cy_, radius_;
     double inhabitedSpacing_, uninhabitedSpacing_;
-    std::vector<std::string>& lines_;
+    LineList& lines_;
     PlanetPositions& placed_;
     const PlacementObserver* observer_;
     std::string line_;
@@ -141,9 +134,8 @@ class ClusterWriter {
 // least 1.
 bool generateCluster(RandomState& random, std::string_view raceName, std::int32_t startNumber,
                      double x, double y, double radius, int countHW, int countDW, int countS,
-                     int countB, int countN, int countR, int countT,
-                     std::vector<std::string>& lines, PlanetPositions& placed,
-                     const PlacementObserver* observer) {
+                     int countB, int countN, int countR, int countT, LineList& lines,
+                     PlanetPositions& placed, const PlacementObserver* observer) {
     if (countHW <= 0 && countDW <= 0)
         return false;
     if (radius < MinClusterRadius)
@@ -182,7 +174,7 @@ std::string RaceName(std::int32_t raceNumber) {
 }
 
 bool IsClearOfPlanets(const LineList& list, double period, double x, double y, double threshold) {
-    for (const std::string& line : list.lines()) {
+    for (const std::string_view line : list) {
         PlanetPosition p = ParsePlanetPosition(line);
         if (p.number <= 0)
             continue;
@@ -240,7 +232,7 @@ bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,
     list.clear();
     PlanetPositions placed(radius);
     return generateCluster(random, raceName, startNumber, x, y, radius, countHW, countDW, countS,
-                           countB, countN, countR, countT, list.lines(), placed, observer);
+                           countB, countN, countR, countT, list, placed, observer);
 }
 
 int GeneratePlanets(RandomState& random, const LineList& clusters, const GenerateParams& params,
@@ -249,15 +241,17 @@ int GeneratePlanets(RandomState& random, const LineList& clusters, const Generat
     const GenerateParams p = params;
     planets.clear();
     // Each cluster is written straight into the planet list; the scratch list then takes a copy
-    // of its lines, into the strings it already holds.
-    std::vector<std::string>& lines = planets.lines();
+    // of its lines.
     {
         std::int64_t perCluster = 0;
         for (int n : {p.hw, p.dw, p.super_, p.big, p.normal, p.rich, p.trash})
             perCluster += std::max(n, 0);
         const std::int64_t wanted = perCluster * clusters.count();
+        // A generated line is some 95 bytes long.
+        constexpr std::size_t kLineBytes = 96;
         if (wanted > 0 && wanted < (std::int64_t{1} << 22))
-            lines.reserve(static_cast<std::size_t>(wanted));
+            planets.reserve(static_cast<std::size_t>(wanted),
+                            static_cast<std::size_t>(wanted) * kLineBytes);
     }
     PlanetPositions placed(p.radius);
     std::int32_t races = 0;
@@ -268,10 +262,12 @@ int GeneratePlanets(RandomState& random, const LineList& clusters, const Generat
         ++races;
         if (!c.usable)
             continue;
-        const std::size_t first = lines.size();
+        const int first = planets.count();
         generateCluster(random, RaceName(races), 1, c.x, c.y, p.radius, p.hw, p.dw, p.super_, p.big,
-                        p.normal, p.rich, p.trash, lines, placed, observer);
-        scratch.lines().assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+                        p.normal, p.rich, p.trash, planets, placed, observer);
+        scratch.clear();
+        for (int k = first; k < planets.count(); ++k)
+            scratch.add(planets.get(k));
         if (processEvents)
             processEvents();
     }

@@ -46,12 +46,12 @@ std::string CutAtTag(std::string_view trimmed, std::size_t tagStart) {
     return std::string(CutAtTag(trimmed, tagStart, joined));
 }
 
-// SetPlanetNumber in place. A line that begins with its first field and does not end in a
-// blank (every line the system writes) only has that field exchanged; the field replacement
-// of the toolkit gives the same text, and takes the other lines.
-void NumberInPlace(std::string& line, std::int32_t number) {
+// Appends SetPlanetNumber of the line. A line that begins with its first field and does not
+// end in a blank (every line the system writes) only has that field exchanged; the field
+// replacement of the toolkit gives the same text, and takes the other lines.
+void AppendNumbered(std::string& out, std::string_view line, std::int32_t number) {
     if (line.empty() || line.front() == ' ' || line.front() == '\t' || line.back() == ' ') {
-        line = ReplaceField(TabSpaceDelimiters, line, 1, number, 0);
+        out += ReplaceField(TabSpaceDelimiters, line, 1, number, 0);
         return;
     }
     char digits[16];
@@ -59,11 +59,23 @@ void NumberInPlace(std::string& line, std::int32_t number) {
     std::size_t field = 0;
     while (field < line.size() && line[field] != ' ' && line[field] != '\t')
         ++field;
-    line.replace(0, field, digits, static_cast<std::size_t>(end - digits));
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    out += line.substr(field);
 }
 
-// A line NumberInPlace only has its first field exchanged in.
-bool NumbersInPlace(const std::string& line) {
+// The lines again, each with the number `number()` gives it, in their order.
+template <class Number> void Renumber(LineList& planets, Number number) {
+    LineList out;
+    // A 32-bit number has at most eleven characters.
+    out.reserve(static_cast<std::size_t>(planets.count()),
+                planets.textBytes() + 11 * static_cast<std::size_t>(planets.count()));
+    for (const std::string_view line : planets)
+        out.addWritten([&](std::string& bytes) { AppendNumbered(bytes, line, number()); });
+    planets = std::move(out);
+}
+
+// A line AppendNumbered only has its first field exchanged in.
+bool NumbersInPlace(std::string_view line) {
     return !line.empty() && line.front() != ' ' && line.front() != '\t' && line.back() != ' ';
 }
 
@@ -75,8 +87,9 @@ bool NumbersInPlace(const std::string& line) {
 // order stay the same.
 void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
                   const std::function<void()>& events) {
-    std::vector<std::string>& lines = planets.lines();
-    auto pending = [&, isLong = lines.size() >= static_cast<std::size_t>(kLinesPerEvent)] {
+    const LineList& lines = planets;
+    const auto count = static_cast<std::size_t>(lines.count());
+    auto pending = [&, isLong = count >= static_cast<std::size_t>(kLinesPerEvent)] {
         if (isLong)
             events();
     };
@@ -87,28 +100,23 @@ void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
     }
     pending();
     constexpr std::size_t kWidth = 12; // a 32-bit number's digits and sign
-    std::vector<char> digits(lines.size() * kWidth);
-    std::vector<SplitLine> split(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::vector<char> digits(count * kWidth);
+    std::vector<SplitLine> split(count);
+    for (std::size_t k = 0; k < count; ++k) {
         if ((k + 1) % kLinesPerEvent == 0)
             pending();
         char* at = digits.data() + k * kWidth;
         auto [end, ec] = std::to_chars(at, at + kWidth, draw());
-        const std::string& line = lines[k];
+        const std::string_view line = lines.get(static_cast<int>(k));
         std::size_t field = 0;
         while (field < line.size() && line[field] != ' ' && line[field] != '\t')
             ++field;
-        split[k] = {std::string_view(at, static_cast<std::size_t>(end - at)),
-                    std::string_view(line).substr(field)};
+        split[k] = {std::string_view(at, static_cast<std::size_t>(end - at)), line.substr(field)};
     }
     pending();
     const std::vector<std::uint32_t> order = SortedOrder(split);
     pending();
-    std::vector<std::string> sorted;
-    sorted.reserve(lines.size());
-    for (std::uint32_t k : order)
-        sorted.push_back(std::move(lines[k]));
-    lines.swap(sorted);
+    planets.reorder(order);
 }
 
 using OwnerIndex = std::unordered_map<std::string_view, std::size_t>;
@@ -161,8 +169,8 @@ Grouped GroupByOwner(const std::vector<std::uint32_t>& ownerOf, std::size_t owne
 } // namespace
 
 std::string SetPlanetNumber(std::string_view line, std::int32_t number) {
-    std::string out(line);
-    NumberInPlace(out, number);
+    std::string out;
+    AppendNumbered(out, line, number);
     return out;
 }
 
@@ -171,25 +179,22 @@ std::int32_t DrawPlanetNumber(RandomState& random) {
 }
 
 void ShufflePlanetNumbers(LineList& planets, const PlanetNumberDraw& draw) {
-    for (std::string& line : planets.lines())
-        NumberInPlace(line, draw());
+    Renumber(planets, draw);
 }
 
 void ShufflePlanetNumbers(LineList& planets, RandomState& random) {
-    for (std::string& line : planets.lines())
-        NumberInPlace(line, DrawPlanetNumber(random));
+    Renumber(planets, [&random] { return DrawPlanetNumber(random); });
 }
 
 void RenumberPlanets(LineList& planets) {
     std::int32_t k = 0;
-    for (std::string& line : planets.lines())
-        NumberInPlace(line, ++k);
+    Renumber(planets, [&k] { return ++k; });
 }
 
 int GatherOwnedPlanets(const LineList& planets, LineList& work, std::string_view owner) {
     work.clear();
     const std::string tag = OwnerTag(owner);
-    for (const std::string& line : planets.lines()) {
+    for (const std::string_view line : planets) {
         std::string_view t = TrimmedView(line);
         std::size_t at = t.find(tag);
         if (at != std::string_view::npos)
@@ -209,7 +214,7 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
     std::vector<std::string> cut;
     std::vector<std::size_t> seen;
     std::string joined;
-    for (const std::string& line : planets.lines()) {
+    for (const std::string_view line : planets) {
         const std::string_view t = TrimmedView(line);
         ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
             ownerOf.push_back(static_cast<std::uint32_t>(owner));
@@ -271,41 +276,50 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     // that owner's lines from the renumbered list and writing the table would give it. The
     // uninhabited planets' lines, cut at their tag, are kept for the work list, where they
     // stay after the command.
+    const auto planetCount = static_cast<std::size_t>(planets.count());
     std::vector<std::uint32_t> ownerOf; // of each found line
-    std::vector<std::string> rows;      // of each found line, empty where it has no row
-    std::vector<std::string> uninhabitedLines;
-    ownerOf.reserve(planets.lines().size());
-    rows.reserve(planets.lines().size());
+    LineList rows;                      // of each found line, empty where it has no row
+    LineList uninhabitedLines;
+    ownerOf.reserve(planetCount);
+    rows.reserve(planetCount, planets.textBytes());
     {
+        LineList renumbered;
+        // With room for every number's eleven characters the buffer never moves, so the view
+        // of the line just written stays good while its rows are made.
+        renumbered.reserve(planetCount, planets.textBytes() + 11 * planetCount);
         std::vector<std::size_t> seen;
-        std::string joined, row;
+        std::string joined;
         std::int32_t number = 0;
-        for (std::string& line : planets.lines()) {
+        for (const std::string_view old : planets) {
             // A long list lets the window paint meanwhile; it only reads the lines.
             if (++number % kLinesPerEvent == 0)
                 pending();
-            NumberInPlace(line, number);
-            const std::string_view t = TrimmedView(line);
+            renumbered.addWritten([&](std::string& bytes) { AppendNumbered(bytes, old, number); });
+            const std::string_view t = TrimmedView(renumbered.get(renumbered.count() - 1));
             ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
                 const std::string_view cut = CutAtTag(t, tagStart, joined);
-                row.clear();
                 // A line without a planet name gets no row; an empty row marks it.
-                AppendPlanetTableRow(row, cut, owner == uninhabited ? 2 : 1);
+                rows.addWritten([&](std::string& bytes) {
+                    AppendPlanetTableRow(bytes, cut, owner == uninhabited ? 2 : 1);
+                });
                 ownerOf.push_back(static_cast<std::uint32_t>(owner));
-                rows.emplace_back(row);
                 if (owner == uninhabited)
-                    uninhabitedLines.emplace_back(cut);
+                    uninhabitedLines.add(cut);
             });
         }
+        planets = std::move(renumbered);
     }
     pending();
 
     memo.clear();
     // Header, status block, four heading lines per table and one line per planet at most; only
     // owners of a planet get a table.
-    const std::size_t lines = planets.lines().size();
+    const std::size_t lines = planetCount;
     const std::size_t tables = std::min(static_cast<std::size_t>(in.raceCount), lines) + 1;
-    memo.reserve(6 + 3 + static_cast<std::size_t>(in.raceCount) + 4 * tables + lines);
+    // The bytes: the rows, and some 80 for each status line and each table's heading.
+    const std::size_t heads = static_cast<std::size_t>(in.raceCount) + tables;
+    memo.reserve(6 + 3 + static_cast<std::size_t>(in.raceCount) + 4 * tables + lines,
+                 rows.textBytes() + 80 * heads + 512);
     WriteReportHeader(memo, in.gameName, 0, in.mapSize, in.raceCount, planets.count());
     pending();
 
@@ -335,12 +349,13 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
             for (std::size_t e = from; e < to; ++e) {
                 if ((e - from + 1) % kLinesPerEvent == 0)
                     pending(); // the uninhabited planets' table has most of the rows
-                if (std::string& row = rows[g.order[e]]; !row.empty())
-                    memo.add(std::move(row));
+                if (const std::string_view row = rows.get(static_cast<int>(g.order[e]));
+                    !row.empty())
+                    memo.add(row);
             }
         }
         if (k == uninhabited)
-            work.lines() = std::move(uninhabitedLines);
+            work = std::move(uninhabitedLines);
         pending();
     }
     return true;

@@ -175,20 +175,20 @@ void WriteStatusBlock(LineList& list, const LineList& statusLines) {
     if (statusLines.empty())
         return;
     double total = 0;
-    std::vector<const std::string*> accepted;
-    accepted.reserve(statusLines.lines().size());
-    for (const std::string& line : statusLines.lines()) {
+    std::vector<std::string_view> accepted;
+    accepted.reserve(static_cast<std::size_t>(statusLines.count()));
+    for (const std::string_view line : statusLines) {
         StatusReading r = ParseStatusLine(line);
         if (!r.valid)
             continue;
         total += Thousandth(r.p);
-        accepted.push_back(&line);
+        accepted.push_back(line);
     }
     list.add("Status of Players (total " + FixedText(total, 2) + " votes)");
     list.add("");
     list.add("N D W S C P I # M V T");
-    for (const std::string* line : accepted)
-        list.add(*line);
+    for (const std::string_view line : accepted)
+        list.add(line);
 }
 
 std::string PlanetColumnHeader(int tableType) {
@@ -208,7 +208,7 @@ void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType
         return;
     WritePlanetTableHeading(list, tableType, groupName);
     std::string row;
-    for (const std::string& line : planetLines.lines()) {
+    for (const std::string_view line : planetLines) {
         row.clear();
         if (AppendPlanetTableRow(row, line, tableType))
             list.add(row);

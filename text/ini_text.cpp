@@ -120,7 +120,7 @@ IniText IniFromBytes(std::string_view bytes) {
 
 std::string IniToBytes(const IniText& text) {
     std::string bytes;
-    for (const std::string& line : text.lines.lines()) {
+    for (const std::string_view line : text.lines) {
         bytes += line;
         bytes += text.lineEnd;
     }
@@ -147,11 +147,11 @@ std::optional<std::string> FindIniValue(const LineList& lines, std::string_view 
         return std::nullopt;
     std::string_view name = TrimSpaceTab(key);
     for (int i = span.header + 1; i < span.end; ++i) {
-        const std::string& text = lines.get(i);
+        const std::string_view text = lines.get(i);
         Line line = Classify(text);
         if (line.kind != LineKind::Entry || !SameName(line.name, name))
             continue;
-        std::string value = TrimBlanks(std::string_view(text).substr(line.valueAt));
+        std::string value = TrimBlanks(text.substr(line.valueAt));
         if (value.size() > IniValueLimit)
             value = TrimBlanks(std::string_view(value).substr(0, IniValueLimit));
         return value;
@@ -182,20 +182,19 @@ bool PutIniValue(LineList& lines, std::string_view section, std::string_view key
     std::string_view name = TrimSpaceTab(key);
     int lastEntry = span.header;
     for (int i = span.header + 1; i < span.end; ++i) {
-        const std::string& text = lines.get(i);
+        const std::string_view text = lines.get(i);
         Line line = Classify(text);
         if (line.kind != LineKind::Entry)
             continue;
         if (SameName(line.name, name)) {
             // The key keeps its spelling and alignment from the file; after the "=" stands
             // exactly the stored value, as a new entry would have it.
-            lines.put(i, text.substr(0, line.valueAt) + stored);
+            lines.put(i, std::string(text.substr(0, line.valueAt)) + stored);
             return true;
         }
         lastEntry = i;
     }
-    auto& all = lines.lines();
-    all.insert(all.begin() + lastEntry + 1, EntryLine(key, stored));
+    lines.insert(lastEntry + 1, EntryLine(key, stored));
     return true;
 }
 

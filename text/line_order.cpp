@@ -116,16 +116,10 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines) {
 }
 
 void SortLines(LineList& list) {
-    auto& lines = list.lines();
-    std::vector<SplitLine> split(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        split[k].head = lines[k];
-    const std::vector<std::uint32_t> order = SortedOrder(split);
-    std::vector<std::string> sorted;
-    sorted.reserve(lines.size());
-    for (std::uint32_t k : order)
-        sorted.push_back(std::move(lines[k]));
-    lines.swap(sorted);
+    std::vector<SplitLine> split(static_cast<std::size_t>(list.count()));
+    for (std::size_t k = 0; k < split.size(); ++k)
+        split[k].head = list.get(static_cast<int>(k));
+    list.reorder(SortedOrder(split));
 }
 
 } // namespace krt

@@ -6,15 +6,14 @@
 
 namespace krt {
 
-PackedLines::PackedLines(std::vector<std::string>::const_iterator first,
-                         std::vector<std::string>::const_iterator last) {
+PackedLines::PackedLines(const LineList& list, std::size_t from, std::size_t to) {
     std::size_t size = 0;
-    for (auto it = first; it != last; ++it)
-        size += it->size();
+    for (std::size_t i = from; i < to; ++i)
+        size += list.get(static_cast<int>(i)).size();
     bytes_.reserve(size);
-    ends_.reserve(static_cast<std::size_t>(last - first));
-    for (auto it = first; it != last; ++it) {
-        bytes_ += *it;
+    ends_.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+        bytes_ += list.get(static_cast<int>(i));
         ends_.push_back(bytes_.size());
     }
 }
@@ -70,7 +69,7 @@ std::optional<PackedLines> PackedLines::deflatedCopy() const {
     return out;
 }
 
-std::vector<std::string> PackedLines::unpack() const {
+LineList PackedLines::unpack() const {
     std::string inflated;
     if (deflated_) {
         uLongf length = ends_.empty() ? 0 : static_cast<uLongf>(ends_.back());
@@ -83,11 +82,11 @@ std::vector<std::string> PackedLines::unpack() const {
             throw std::bad_alloc();
     }
     const std::string_view all = deflated_ ? std::string_view(inflated) : std::string_view(bytes_);
-    std::vector<std::string> lines;
-    lines.reserve(size());
+    LineList lines;
+    lines.reserve(size(), all.size());
     std::size_t from = 0;
     for (const std::size_t end : ends_) {
-        lines.emplace_back(all.substr(from, end - from));
+        lines.add(all.substr(from, end - from));
         from = end;
     }
     return lines;

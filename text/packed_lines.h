@@ -17,9 +17,8 @@ namespace krt {
 class PackedLines {
   public:
     PackedLines() = default;
-    /// The lines [first, last) of a list.
-    PackedLines(std::vector<std::string>::const_iterator first,
-                std::vector<std::string>::const_iterator last);
+    /// The lines [from, to) of a list.
+    PackedLines(const LineList& list, std::size_t from, std::size_t to);
     /// Lines [from, to) of other packed lines.
     PackedLines(const PackedLines& other, std::size_t from, std::size_t to);
 
@@ -37,7 +36,7 @@ class PackedLines {
     /// The LineList way of asking: count() lines, get(i) for i in [0, count()).
     int count() const { return static_cast<int>(size()); }
     std::string_view get(int i) const { return (*this)[static_cast<std::size_t>(i)]; }
-    std::vector<std::string> unpack() const;
+    LineList unpack() const;
     /// Bytes this holds.
     std::size_t bytes() const { return bytes_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 
@@ -49,7 +48,7 @@ class PackedLines {
 
 /// All lines of a list, packed.
 inline PackedLines Pack(const LineList& list) {
-    return PackedLines(list.lines().begin(), list.lines().end());
+    return PackedLines(list, 0, static_cast<std::size_t>(list.count()));
 }
 
 } // namespace krt

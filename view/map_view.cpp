@@ -102,8 +102,8 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
         bool valid = false;
         std::int64_t x = 0, y = 0;
     };
-    const std::vector<std::string>& lines = planets.lines();
-    const int n = static_cast<int>(lines.size());
+    const LineList& lines = planets;
+    const int n = lines.count();
     std::vector<Dot> dots(static_cast<std::size_t>(std::min(n, Block)));
     int drawn = 0;
     for (int begin = 0; begin < n; begin += Block) {
@@ -113,7 +113,7 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
             for (int i = from; i < to; ++i) {
                 double x = 0, y = 0;
                 Dot& d = dots[static_cast<std::size_t>(i)];
-                d.valid = ReadPlanetDot(lines[static_cast<std::size_t>(begin + i)], x, y);
+                d.valid = ReadPlanetDot(lines.get(begin + i), x, y);
                 if (d.valid) {
                     d.x = PixelOf(x, scale);
                     d.y = PixelOf(y, scale);

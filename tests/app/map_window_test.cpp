@@ -64,7 +64,7 @@ QRect Around(int x, int y, int d = 1) {
 }
 
 std::vector<std::string> FileLines(const QString& path) {
-    return krt::LinesFromBytes(Slurp(path)).lines();
+    return krt::LinesFromBytes(Slurp(path)).toStrings();
 }
 
 /// Collects the areas Image1 is asked to paint.
@@ -428,9 +428,9 @@ TEST_F(MapWindow, GenerateGivesTheWorkedExampleAndShowsEverything) {
     EXPECT_EQ(f->SE_Races->readValue(), 1);
     EXPECT_EQ(f->RG2->itemIndex(), 3);
     EXPECT_EQ(f->LB_Pl->model()->rowCount(), 14);
-    EXPECT_EQ(shown(f->LB_Pl, 13), QString::fromStdString(expected.get(13)));
+    EXPECT_EQ(shown(f->LB_Pl, 13), QString::fromStdString(std::string(expected.get(13))));
     EXPECT_EQ(f->Memo1->model()->rowCount(), 14);
-    EXPECT_EQ(shown(f->Memo1, 13), QString::fromStdString(expected.get(13)));
+    EXPECT_EQ(shown(f->Memo1, 13), QString::fromStdString(std::string(expected.get(13))));
     // Redrawn with everything: the HW at the centre (200, 200) and the race circle.
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(200, 200), kLime));
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(250, 200), kYellow));
@@ -494,7 +494,7 @@ TEST_F(MapWindow, ARedrawOfALargeMapAnswersEventsKeepsTheLockAndClosesAfterwards
     EXPECT_TRUE(f->isVisible()) << "the close waits for the redraw's end";
     QTest::qWait(50);
     EXPECT_FALSE(f->isVisible()) << "and is honoured then";
-    EXPECT_EQ(FileLines(path("!PL.txt")), planets.lines());
+    EXPECT_EQ(FileLines(path("!PL.txt")), planets.toStrings());
 }
 
 // ---- Report ---------------------------------------------------------------------------
@@ -514,14 +514,14 @@ TEST_F(MapWindow, ReportWritesTheFileSwitchesToPlanetsAndTellsThePath) {
     EXPECT_EQ(f->RG2->itemIndex(), 2);
     EXPECT_TRUE(AnyPixel(f->Image1->image(), Around(200, 200), kLime));
     EXPECT_FALSE(AnyPixel(f->Image1->image(), kYellow)) << "the planets view";
-    EXPECT_EQ(FileLines(report), f->memo().lines());
+    EXPECT_EQ(FileLines(report), f->memo().toStrings());
     EXPECT_EQ(f->memo().get(4), "Size: 200 Planets: 14 Players: 1");
     EXPECT_EQ(f->Memo1->model()->rowCount(), f->memo().count());
     EXPECT_EQ(shown(f->Memo1, 4), QStringLiteral("Size: 200 Planets: 14 Players: 1"));
     // The planet list renumbered 1 to 14 and shown so; the work list holds the uninhabited.
     for (int k = 0; k < 14; ++k)
         EXPECT_EQ(f->planets().get(k).rfind(std::to_string(k + 1) + " ", 0), 0u);
-    EXPECT_EQ(shown(f->LB_Pl, 0), QString::fromStdString(f->planets().get(0)));
+    EXPECT_EQ(shown(f->LB_Pl, 0), QString::fromStdString(std::string(f->planets().get(0))));
     EXPECT_EQ(f->ListBox2->model()->rowCount(), 11);
 
     // Nothing to report: no message, no change.
@@ -612,7 +612,7 @@ TEST_F(MapWindow, TheRoadOfOneGameFromAnEmptyFolderToARestoredSecondRun) {
     EXPECT_EQ(FileLines(path("!CL.txt")),
               (std::vector<std::string>{"50.00 50.00 1", "150.00 60.00 1", "100.00 150.00 1",
                                         "30.00 170.00 0"}));
-    EXPECT_EQ(FileLines(path("!PL.txt")), planetsAfterReport.lines());
+    EXPECT_EQ(FileLines(path("!PL.txt")), planetsAfterReport.toStrings());
     for (int k = 0; k < planetsAfterReport.count(); ++k)
         EXPECT_EQ(planetsAfterReport.get(k).rfind(std::to_string(k + 1) + " ", 0), 0u);
     const std::string ini = Slurp(path("wKRT.ini"));
@@ -632,7 +632,7 @@ TEST_F(MapWindow, TheRoadOfOneGameFromAnEmptyFolderToARestoredSecondRun) {
     dialogs.boxes.clear();
     auto again = started();
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(FileLines(path("!CL.txt")), again->clusters().lines());
+    EXPECT_EQ(FileLines(path("!CL.txt")), again->clusters().toStrings());
     EXPECT_EQ(again->planets(), planetsAfterReport);
     EXPECT_EQ(again->LB_Pl->model()->rowCount(), 42);
     EXPECT_EQ(again->SE_Races->readValue(), 3);

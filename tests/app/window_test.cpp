@@ -65,7 +65,7 @@ class Window : public ::testing::Test {
     std::vector<std::string> sections() const {
         std::vector<std::string> out;
         const LineList ini = krt::LinesFromBytes(Slurp(path("wKRT.ini")));
-        for (const std::string& line : ini.lines())
+        for (const std::string& line : ini.toStrings())
             if (!line.empty() && line.front() == '[')
                 out.push_back(line);
         return out;

@@ -128,7 +128,7 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
     const int reportLine = [&] {
         int line = 0, at = 0;
         const krt::LineList lines = krt::LinesFromBytes(journal);
-        for (const std::string& l : lines.lines()) {
+        for (const std::string& l : lines.toStrings()) {
             ++line;
             if (l.rfind("report", 0) == 0)
                 at = line;

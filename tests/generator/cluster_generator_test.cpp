@@ -70,7 +70,7 @@ struct Tally {
 
 Tally TallyOf(const LineList& lines) {
     Tally c;
-    for (const std::string& line : lines.lines()) {
+    for (const std::string& line : lines.toStrings()) {
         ParsedPlanet p = ParsePlanetLine(line);
         std::string code = p.values.name.substr(0, p.values.name.find('-'));
         (code == "HW"   ? c.hw
@@ -169,7 +169,7 @@ TEST(GenerateClusterPlanets, CoordinatesNearTheEdgeAreNotWrapped) {
     LineList list;
     ASSERT_TRUE(GenerateClusterPlanets(random, "Race001", 1, 5, 5, 25, 1, 2, 1, 2, 3, 2, 3, list));
     int negative = 0;
-    for (const std::string& line : list.lines()) {
+    for (const std::string& line : list.toStrings()) {
         ParsedPlanet p = ParsePlanetLine(line);
         // Every planet stays in its ring around the centre: nothing was wrapped into the map.
         EXPECT_LE(std::hypot(p.values.x - 5, p.values.y - 5), 7 * 25.0 / 8 + 0.01) << line;
@@ -278,7 +278,7 @@ TEST(IsClearOfPlanets, ReadsTheWrittenPositions) {
         {80, 80, 5, true},          //
     };
     PlanetPositions placed(period);
-    for (const std::string& line : list.lines())
+    for (const std::string& line : list.toStrings())
         placed.add(line);
     for (const Case& c : cases) {
         EXPECT_EQ(IsClearOfPlanets(list, period, c.x, c.y, c.threshold), c.clear)
@@ -297,7 +297,7 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
         LineList list;
         GenerateClusterPlanets(random, "Race001", 1, cx, cy, 20, 3, 3, 5, 5, 15, 5, 10, list);
         PlanetPositions placed(20);
-        for (const std::string& line : list.lines())
+        for (const std::string& line : list.toStrings())
             placed.add(line);
         for (int i = 0; i < 1500; ++i) {
             double x = cx + RandomReal(random, -30, 30), y = cy + RandomReal(random, -30, 30);
@@ -344,7 +344,7 @@ TEST(GenerateClusterPlanets, HugeAndOddCentresDoNotCrash) {
         EXPECT_TRUE(
             GenerateClusterPlanets(random, "Race001", 1, cx, cy, 25, 1, 2, 1, 2, 3, 2, 3, list));
         EXPECT_EQ(list.count(), 14);
-        for (const std::string& line : list.lines())
+        for (const std::string& line : list.toStrings())
             EXPECT_TRUE(ParsePlanetLine(line).valid) << line.substr(0, 80);
     }
 }

@@ -157,7 +157,7 @@ TEST(GatherAllOwnedPlanets, SameLinesAsGatheringEachOwnerAlone) {
     for (std::size_t k = 0; k < owners.size(); ++k) {
         LineList one;
         GatherOwnedPlanets(planets, one, owners[k]);
-        EXPECT_EQ(all[k].lines(), one.lines()) << owners[k];
+        EXPECT_EQ(all[k].toStrings(), one.toStrings()) << owners[k];
     }
     EXPECT_EQ(all[0].count(), 7);
 }
@@ -188,7 +188,7 @@ TEST(AssembleReport, Norvik2WorkedExample) {
     // Sorted as text by the drawn numbers (DW, N, HW, T), then numbered 1 to 4.
     const LineList sorted = Norvik2Planets();
     auto renumbered = [&](int from, int to) {
-        return std::to_string(to) + sorted.get(from - 1).substr(1);
+        return std::to_string(to) + std::string(sorted.get(from - 1).substr(1));
     };
     EXPECT_EQ(planets,
               (LineList{renumbered(2, 1), renumbered(3, 2), renumbered(1, 3), renumbered(4, 4)}));
@@ -206,14 +206,14 @@ TEST(AssembleReport, StatusLinesFollowTheCountsNotThePlanets) {
     LineList memo, work;
     ScriptedDraw draw{{4, 3, 2, 1}};
     ASSERT_TRUE(AssembleReport({"g", 200, 2, 1, 2}, planets, memo, work, {}, draw.fn()));
-    const std::vector<std::string> status(memo.lines().begin() + 6, memo.lines().begin() + 11);
+    const std::vector<std::string> status(memo.begin() + 6, memo.begin() + 11);
     EXPECT_EQ(status, (std::vector<std::string>{
                           "Status of Players (total 4.00 votes)", "", "N D W S C P I # M V T",
                           "Race001 1.00 1.00 1.00 1.00 2000.00 2000.00 3 0.00 2.00 Race001",
                           "Race002 1.00 1.00 1.00 1.00 2000.00 2000.00 3 0.00 2.00 Race002"}));
     // Race002 owns no planet: its status line stands, its table is missing.
     EXPECT_EQ(memo.get(12), "Race001 Planets");
-    EXPECT_EQ(std::count(memo.lines().begin(), memo.lines().end(), "Race002 Planets"), 0);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "Race002 Planets"), 0);
 
     // Counts whose sum leaves 32 bits are written as they add up, never negative.
     planets = Norvik2Planets();
@@ -281,7 +281,7 @@ TEST(AssembleReport, RacesFromOneThousandOnGetFourDigitNames) {
     EXPECT_EQ(memo.get(9 + 99).substr(0, 8), "Race100 ");
     EXPECT_EQ(memo.get(9 + 100).substr(0, 9), "Race1000 ");
     EXPECT_EQ(memo.get(9 + 101).substr(0, 8), "Race101 ");
-    const auto& l = memo.lines();
+    const std::vector<std::string> l = memo.toStrings();
     const auto t999 = std::find(l.begin(), l.end(), "Race999 Planets");
     const auto t1000 = std::find(l.begin(), l.end(), "Race1000 Planets");
     ASSERT_NE(t1000, l.end());

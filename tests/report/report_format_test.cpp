@@ -9,7 +9,7 @@ namespace krt {
 namespace {
 
 std::vector<std::string> Lines(const LineList& list) {
-    return list.lines();
+    return list.toStrings();
 }
 
 TEST(WriteReportHeader, InsertsTheNameAsGivenAndClearsTheList) {

@@ -1,6 +1,9 @@
 #include "text/line_list.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <random>
 
 using namespace krt;
 
@@ -27,7 +30,7 @@ TEST(LinesFromBytes, EndsLinesAtCrLfOrCrLf) {
         {"  \t \r\n", {"  \t "}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LinesFromBytes(c.bytes).lines(), c.lines) << '"' << c.bytes << '"';
+        EXPECT_EQ(LinesFromBytes(c.bytes).toStrings(), c.lines) << '"' << c.bytes << '"';
 }
 
 TEST(LinesToBytes, WritesCrLfAfterEveryLine) {
@@ -49,7 +52,7 @@ TEST(LineList, EditsInPlace) {
     a.remove(1);
     a.put(0, "one");
     a.add("4");
-    EXPECT_EQ(a.lines(), (std::vector<std::string>{"one", "3", "4"}));
+    EXPECT_EQ(a.toStrings(), (std::vector<std::string>{"one", "3", "4"}));
     LineList b{"x"};
     b.append(a);
     EXPECT_EQ(b.count(), 4);
@@ -57,6 +60,111 @@ TEST(LineList, EditsInPlace) {
     EXPECT_EQ(b, a);
     b.clear();
     EXPECT_TRUE(b.empty());
+}
+
+// The lines share one buffer, so a line given as a view of the same list must survive the
+// buffer moving or being packed together under it.
+TEST(LineList, TakesViewsOfItsOwnLines) {
+    LineList a{"first", "second"};
+    for (int k = 0; k < 12; ++k)
+        a.add(a.get(a.count() - 1)); // each add may move the buffer the view points into
+    EXPECT_EQ(a.get(13), "second");
+    a.put(0, a.get(1));           // longer: appended
+    a.put(1, a.get(1).substr(2)); // shorter, from the line itself
+    a.insert(0, a.get(2));
+    a.replace(1, 2, a); // the list's own lines in place of two of them
+    EXPECT_EQ(a.count(), 15 - 2 + 15);
+    EXPECT_EQ(a.get(0), "second");
+    EXPECT_EQ(a.get(1), "second");
+    EXPECT_EQ(a.get(2), "second");
+    EXPECT_EQ(a.get(3), "cond");
+    a.append(a);
+    EXPECT_EQ(a.count(), 56);
+    EXPECT_EQ(a.get(28), a.get(0));
+}
+
+// Every way of changing the list against a plain vector of strings, with lines long enough
+// that the bytes left behind by puts and removes pass the mark where the buffer is packed again.
+TEST(LineList, StaysTheSameAsOneStringALineThroughEveryEdit) {
+    std::mt19937 random(20261219);
+    auto text = [&random] {
+        std::string t(std::uniform_int_distribution<int>(0, 3000)(random), 'a');
+        for (char& c : t)
+            c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        return t;
+    };
+    LineList list;
+    std::vector<std::string> model;
+    for (int step = 0; step < 3000; ++step) {
+        const int n = static_cast<int>(model.size());
+        auto any = [&](int count) {
+            return std::uniform_int_distribution<int>(0, count - 1)(random);
+        };
+        switch (any(n == 0 ? 1 : 7)) {
+        case 0: {
+            const std::string t = text();
+            list.add(t);
+            model.push_back(t);
+            break;
+        }
+        case 1: {
+            const int i = any(n), j = any(n);
+            list.put(i, list.get(j).substr(0, list.get(j).size() / 2));
+            model[static_cast<std::size_t>(i)] = model[static_cast<std::size_t>(j)].substr(
+                0, model[static_cast<std::size_t>(j)].size() / 2);
+            break;
+        }
+        case 2: {
+            const int i = any(n);
+            const std::string t = text();
+            list.put(i, t);
+            model[static_cast<std::size_t>(i)] = t;
+            break;
+        }
+        case 3: {
+            const int i = any(n);
+            list.remove(i);
+            model.erase(model.begin() + i);
+            break;
+        }
+        case 4: {
+            const int i = any(n + 1);
+            const std::string t = text();
+            list.insert(i, t);
+            model.insert(model.begin() + i, t);
+            break;
+        }
+        case 5: {
+            const int at = any(n + 1), count = any(n - at + 1);
+            const LineList incoming{text(), text()};
+            list.replace(at, count, incoming);
+            model.erase(model.begin() + at, model.begin() + at + count);
+            model.insert(model.begin() + at,
+                         {std::string(incoming.get(0)), std::string(incoming.get(1))});
+            break;
+        }
+        case 6: {
+            std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
+            std::iota(order.begin(), order.end(), 0u);
+            std::shuffle(order.begin(), order.end(), random);
+            list.reorder(order);
+            std::vector<std::string> reordered;
+            for (std::uint32_t k : order)
+                reordered.push_back(model[k]);
+            model.swap(reordered);
+            break;
+        }
+        }
+        ASSERT_EQ(list.count(), static_cast<int>(model.size())) << step;
+    }
+    EXPECT_EQ(list.toStrings(), model);
+    EXPECT_EQ(list, LineList(model));
+    std::size_t bytes = 0;
+    for (const std::string& line : model)
+        bytes += line.size();
+    EXPECT_EQ(list.textBytes(), bytes);
+    // What the edits left behind has been given back at least once on the way.
+    EXPECT_LT(list.heldBytes(), 4 * bytes + (std::size_t{1} << 20));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(SortLines, StableForLinesEqualButForCase) {
     SortLines(list);
     const std::vector<std::string> expected{"1 a",   "10 a",  "98 t", "a",   "b one",
                                             "B ONE", "b One", "\xE0", "\xC0"};
-    EXPECT_EQ(list.lines(), expected);
+    EXPECT_EQ(list.toStrings(), expected);
 }
 
 } // namespace
@@ -80,11 +80,11 @@ TEST(SortLines, SameOrderAsAStableSortByTheComparison) {
             line += alphabet[next(sizeof alphabet)];
         list.add(line);
     }
-    std::vector<std::string> expected = list.lines();
+    std::vector<std::string> expected = list.toStrings();
     std::stable_sort(expected.begin(), expected.end(),
                      [](const std::string& a, const std::string& b) { return SortedLess(a, b); });
     SortLines(list);
-    EXPECT_EQ(list.lines(), expected);
+    EXPECT_EQ(list.toStrings(), expected);
 }
 
 } // namespace

@@ -17,8 +17,8 @@ TEST(PackedLines, DeflatedLinesUnpackToTheSameBytes) {
         ASSERT_TRUE(deflated);
         EXPECT_TRUE(deflated->isDeflated());
         EXPECT_EQ(deflated->size(), packed.size());
-        EXPECT_EQ(deflated->unpack(), lines.lines());
-        EXPECT_EQ(deflated->deflatedCopy()->unpack(), lines.lines()) << "deflating twice";
+        EXPECT_EQ(deflated->unpack(), lines);
+        EXPECT_EQ(deflated->deflatedCopy()->unpack(), lines) << "deflating twice";
     }
     EXPECT_LT(Pack(list).deflatedCopy()->bytes(), Pack(list).bytes() / 2);
 }
