@@ -1,5 +1,9 @@
 #include "app/free_memory.h"
 
+// Any C library header tells whether this is glibc; without one __GLIBC__ is never defined here
+// and the trim would silently be left out.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
