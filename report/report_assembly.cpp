@@ -271,40 +271,37 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     for (std::size_t k = 0; k < owners.size(); ++k)
         index.emplace(owners[k], k);
 
-    // One pass over the sorted lines while each is at hand: it is renumbered, its owner tags
-    // are found, and the row of each owner's table is written from it, exactly as gathering
-    // that owner's lines from the renumbered list and writing the table would give it. The
+    // One pass over the sorted lines renumbers them and finds each line's owner tags; the rows
+    // of each owner's table are then written from the renumbered lines, exactly as gathering
+    // that owner's lines from the renumbered list and writing the table would give them. The
     // uninhabited planets' lines, cut at their tag, are kept for the work list, where they
     // stay after the command.
     const auto planetCount = static_cast<std::size_t>(planets.count());
-    std::vector<std::uint32_t> ownerOf; // of each found line
-    LineList rows;                      // of each found line, empty where it has no row
-    LineList uninhabitedLines;
+    struct Found {
+        std::uint32_t line;     // in the renumbered list
+        std::uint32_t tagStart; // in the line's trimmed view
+    };
+    std::vector<std::uint32_t> ownerOf; // of each found tag
+    std::vector<Found> found;
     ownerOf.reserve(planetCount);
-    rows.reserve(planetCount, planets.textBytes());
+    found.reserve(planetCount);
     {
         LineList renumbered;
-        // With room for every number's eleven characters the buffer never moves, so the view
-        // of the line just written stays good while its rows are made.
+        // With room for every number's eleven characters the buffer never moves while it is
+        // written.
         renumbered.reserve(planetCount, planets.textBytes() + 11 * planetCount);
         std::vector<std::size_t> seen;
-        std::string joined;
         std::int32_t number = 0;
         for (const std::string_view old : planets) {
             // A long list lets the window paint meanwhile; it only reads the lines.
             if (++number % kLinesPerEvent == 0)
                 pending();
             renumbered.addWritten([&](std::string& bytes) { AppendNumbered(bytes, old, number); });
-            const std::string_view t = TrimmedView(renumbered.get(renumbered.count() - 1));
+            const auto line = static_cast<std::uint32_t>(renumbered.count() - 1);
+            const std::string_view t = TrimmedView(renumbered.get(static_cast<int>(line)));
             ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
-                const std::string_view cut = CutAtTag(t, tagStart, joined);
-                // A line without a planet name gets no row; an empty row marks it.
-                rows.addWritten([&](std::string& bytes) {
-                    AppendPlanetTableRow(bytes, cut, owner == uninhabited ? 2 : 1);
-                });
                 ownerOf.push_back(static_cast<std::uint32_t>(owner));
-                if (owner == uninhabited)
-                    uninhabitedLines.add(cut);
+                found.push_back({line, static_cast<std::uint32_t>(tagStart)});
             });
         }
         planets = std::move(renumbered);
@@ -319,7 +316,7 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     // The bytes: the rows, and some 80 for each status line and each table's heading.
     const std::size_t heads = static_cast<std::size_t>(in.raceCount) + tables;
     memo.reserve(6 + 3 + static_cast<std::size_t>(in.raceCount) + 4 * tables + lines,
-                 rows.textBytes() + 80 * heads + 512);
+                 planets.textBytes() + 80 * heads + 512);
     WriteReportHeader(memo, in.gameName, 0, in.mapSize, in.raceCount, planets.count());
     pending();
 
@@ -341,17 +338,28 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
 
     // Events come where gathering each owner's lines and writing its table would give them.
     const Grouped g = GroupByOwner(ownerOf, owners.size());
+    std::string joined;
     for (std::size_t k = 0; k < owners.size(); ++k) {
         pending();
         const std::size_t from = g.first[k], to = g.first[k + 1];
+        const int tableType = k == uninhabited ? 2 : 1;
+        LineList uninhabitedLines;
+        if (k == uninhabited) // the cut lines are shorter than the lines they are cut from
+            uninhabitedLines.reserve(to - from, planets.textBytes());
         if (from != to) {
-            WritePlanetTableHeading(memo, k == uninhabited ? 2 : 1, owners[k]);
+            WritePlanetTableHeading(memo, tableType, owners[k]);
             for (std::size_t e = from; e < to; ++e) {
                 if ((e - from + 1) % kLinesPerEvent == 0)
                     pending(); // the uninhabited planets' table has most of the rows
-                if (const std::string_view row = rows.get(static_cast<int>(g.order[e]));
-                    !row.empty())
-                    memo.add(row);
+                const Found f = found[g.order[e]];
+                const std::string_view t = TrimmedView(planets.get(static_cast<int>(f.line)));
+                const std::string_view cut = CutAtTag(t, f.tagStart, joined);
+                // A line without a planet name gets no row.
+                memo.addWrittenIf([&](std::string& bytes) {
+                    return AppendPlanetTableRow(bytes, cut, tableType);
+                });
+                if (k == uninhabited)
+                    uninhabitedLines.add(cut);
             }
         }
         if (k == uninhabited)

@@ -47,6 +47,17 @@ class LineList {
         bytes_.append(line);
         spans_.insert(spans_.begin() + i, Span{from, line.size()});
     }
+    /// addWritten for a `write` that tells whether it made a line: when it returns false, what it
+    /// appended is taken back and no line is added.
+    template <class Write> bool addWrittenIf(Write&& write) {
+        const std::size_t from = bytes_.size();
+        if (!write(bytes_)) {
+            bytes_.resize(from);
+            return false;
+        }
+        spans_.push_back({from, bytes_.size() - from});
+        return true;
+    }
     /// Deletes line i (0-based); i must be in [0, count()).
     void remove(int i);
     void clear() {
