@@ -9,7 +9,6 @@
 #include "game/check_params.h"
 #include "generator/cluster_generator.h"
 #include "report/report_assembly.h"
-#include "text/packed_lines.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -352,16 +351,16 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         // The worker's copies of the lists are gone by now.
         ReleaseFreedMemory();
     });
-    watcher_->setFuture(
-        QtConcurrent::run([outcome, clusters = Pack(form_.clusters()),
-                           planets = Pack(form_.planets()), params, withTable]() mutable {
-            const MapReading map = ReadPackedMap(clusters, planets, params);
-            // The reading keeps what it needs of the lines: the copies go before the check's own
-            // memory is taken.
-            clusters = {};
-            planets = {};
-            *outcome = CheckReading(map, withTable);
-        }));
+    // The copies share the lists' lines until the window changes them.
+    watcher_->setFuture(QtConcurrent::run([outcome, clusters = form_.clusters(),
+                                           planets = form_.planets(), params, withTable]() mutable {
+        const MapReading map = ReadMap(clusters, planets, params);
+        // The reading keeps what it needs of the lines: the copies go before the check's own
+        // memory is taken.
+        clusters = {};
+        planets = {};
+        *outcome = CheckReading(map, withTable);
+    }));
 }
 
 void CheckPage::apply(Outcome outcome) {

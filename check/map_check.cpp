@@ -454,11 +454,7 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
 
 } // namespace
 
-namespace {
-
-// Both kinds of list read alike: a LineList, and the packed copy a background check reads.
-template <class Lines>
-MapReading ReadLists(const Lines& clusters, const Lines& planets, const CheckParams& params) {
+MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params) {
     MapReading map;
     map.params = params;
     for (int i = 0; i < clusters.count(); ++i) {
@@ -517,17 +513,6 @@ MapReading ReadLists(const Lines& clusters, const Lines& planets, const CheckPar
         keep(p.owner);
     }
     return map;
-}
-
-} // namespace
-
-MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params) {
-    return ReadLists(clusters, planets, params);
-}
-
-MapReading ReadPackedMap(const PackedLines& clusters, const PackedLines& planets,
-                         const CheckParams& params) {
-    return ReadLists(clusters, planets, params);
 }
 
 std::string_view SeverityName(Severity severity) {

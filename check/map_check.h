@@ -5,7 +5,6 @@
 // fails: an unreadable line is a finding like any other.
 
 #include "text/line_list.h"
-#include "text/packed_lines.h"
 
 #include <cstdint>
 #include <string>
@@ -81,9 +80,6 @@ struct MapReading {
 };
 
 MapReading ReadMap(const LineList& clusters, const LineList& planets, const CheckParams& params);
-/// The same over packed copies of the lists.
-MapReading ReadPackedMap(const PackedLines& clusters, const PackedLines& planets,
-                         const CheckParams& params);
 
 enum class Severity { Error, Warning, Note };
 

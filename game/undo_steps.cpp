@@ -85,7 +85,10 @@ void Swap(LineList& list, ListChange& c, std::size_t count) {
     const LineList incoming = c.away->unpack();
     const auto coming = static_cast<std::size_t>(incoming.count());
     c.away = std::make_shared<const PackedLines>(std::move(leaving));
-    list.replace(c.at, static_cast<int>(count), incoming);
+    if (at == 0 && count == static_cast<std::size_t>(list.count()))
+        list = incoming; // the whole list: shared, not copied
+    else
+        list.replace(c.at, static_cast<int>(count), incoming);
     c.inListHash = HashLines(list, static_cast<std::size_t>(c.at), coming);
 }
 

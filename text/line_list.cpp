@@ -23,92 +23,132 @@ LineList::LineList(const std::vector<std::string>& lines) {
 }
 
 void LineList::put(int i, std::string_view line) {
-    Span& s = spans_[static_cast<std::size_t>(i)];
+    const auto kept = ownKeeping();
+    Data& d = *data_;
+    Span& s = d.spans[static_cast<std::size_t>(i)];
     if (line.size() <= s.size) {
         // In place; the new text may be a view of this very buffer, even of the line itself.
-        std::memmove(bytes_.data() + s.from, line.data(), line.size());
-        unused_ += s.size - line.size();
+        std::memmove(d.bytes.data() + s.from, line.data(), line.size());
+        d.unused += s.size - line.size();
         s.size = line.size();
     } else {
-        const std::size_t from = bytes_.size();
-        bytes_.append(line); // copes with a view of this buffer
-        unused_ += s.size;
+        const std::size_t from = d.bytes.size();
+        d.bytes.append(line); // copes with a view of this buffer
+        d.unused += s.size;
         s = {from, line.size()};
     }
     compactIfSparse();
 }
 
 void LineList::remove(int i) {
-    unused_ += spans_[static_cast<std::size_t>(i)].size;
-    spans_.erase(spans_.begin() + i);
+    Data& d = own();
+    d.unused += d.spans[static_cast<std::size_t>(i)].size;
+    d.spans.erase(d.spans.begin() + i);
     compactIfSparse();
 }
 
 void LineList::append(const LineList& other) {
-    if (&other == this) {
-        const LineList copy = other;
-        append(copy);
+    if (other.empty())
+        return;
+    if (empty()) {
+        *this = other; // shares
         return;
     }
-    spans_.reserve(spans_.size() + other.spans_.size());
-    bytes_.reserve(bytes_.size() + other.textBytes());
-    for (std::size_t k = 0; k < other.spans_.size(); ++k)
-        add(other.at(k));
+    const LineList from = other; // keeps the lines while they are copied, even from this list
+    Data& d = own();
+    d.spans.reserve(d.spans.size() + from.data_->spans.size());
+    d.bytes.reserve(d.bytes.size() + from.textBytes());
+    for (std::size_t k = 0; k < from.data_->spans.size(); ++k) {
+        const std::string_view line = from.at(k);
+        d.spans.push_back({d.bytes.size(), line.size()});
+        d.bytes.append(line);
+    }
 }
 
 void LineList::replace(int at, int count, const LineList& incoming) {
-    if (&incoming == this) {
-        const LineList copy = incoming;
-        replace(at, count, copy);
-        return;
-    }
-    const auto first = spans_.begin() + at;
+    const LineList from = incoming; // keeps the lines while they are copied, even from this list
+    Data& d = own();
+    const auto first = d.spans.begin() + at;
     const auto last = first + count;
     for (auto it = first; it != last; ++it)
-        unused_ += it->size;
+        d.unused += it->size;
     // The incoming bytes go to the end of the buffer, their spans where the old ones were.
     std::vector<Span> added;
-    added.reserve(incoming.spans_.size());
-    bytes_.reserve(bytes_.size() + incoming.textBytes());
-    for (std::size_t k = 0; k < incoming.spans_.size(); ++k) {
-        const std::string_view line = incoming.at(k);
-        added.push_back({bytes_.size(), line.size()});
-        bytes_.append(line);
+    added.reserve(static_cast<std::size_t>(from.count()));
+    d.bytes.reserve(d.bytes.size() + from.textBytes());
+    for (std::size_t k = 0; k < static_cast<std::size_t>(from.count()); ++k) {
+        const std::string_view line = from.at(k);
+        added.push_back({d.bytes.size(), line.size()});
+        d.bytes.append(line);
     }
-    const auto tail = spans_.erase(first, last);
-    spans_.insert(tail, added.begin(), added.end());
+    const auto tail = d.spans.erase(first, last);
+    d.spans.insert(tail, added.begin(), added.end());
     compactIfSparse();
+}
+
+LineList LineList::Adopt(std::string bytes, const std::vector<std::size_t>& ends) {
+    LineList list;
+    if (ends.empty())
+        return list;
+    auto d = std::make_shared<Data>();
+    d->spans.reserve(ends.size());
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+        d->spans.push_back({from, end - from});
+        from = end;
+    }
+    d->unused = bytes.size() - from;
+    d->bytes = std::move(bytes);
+    list.data_ = std::move(d);
+    return list;
 }
 
 std::vector<std::string> LineList::toStrings() const {
     std::vector<std::string> out;
-    out.reserve(spans_.size());
-    for (std::size_t k = 0; k < spans_.size(); ++k)
-        out.emplace_back(at(k));
+    out.reserve(static_cast<std::size_t>(count()));
+    for (const std::string_view line : *this)
+        out.emplace_back(line);
     return out;
+}
+
+void LineList::detach() {
+    auto fresh = std::make_shared<Data>();
+    if (data_) {
+        // The live lines only, in their order: a copy leaves the dead bytes behind.
+        fresh->bytes.reserve(textBytes());
+        fresh->spans.reserve(data_->spans.size());
+        for (const Span& s : data_->spans) {
+            fresh->spans.push_back({fresh->bytes.size(), s.size});
+            fresh->bytes.append(data_->bytes, s.from, s.size);
+        }
+    }
+    data_ = std::move(fresh);
 }
 
 void LineList::compactIfSparse() {
     // Small lists and lists with few dead bytes are left alone: the copy would cost more than
     // the bytes it gives back.
     constexpr std::size_t kMinUnused = 64 * 1024;
-    if (unused_ < kMinUnused || unused_ * 2 < bytes_.size())
+    Data& d = *data_;
+    if (d.unused < kMinUnused || d.unused * 2 < d.bytes.size())
         return;
     std::string bytes;
-    bytes.reserve(bytes_.size() - unused_);
-    for (Span& s : spans_) {
+    bytes.reserve(d.bytes.size() - d.unused);
+    for (Span& s : d.spans) {
         const std::size_t from = bytes.size();
-        bytes.append(bytes_, s.from, s.size);
+        bytes.append(d.bytes, s.from, s.size);
         s.from = from;
     }
-    bytes_.swap(bytes);
-    unused_ = 0;
+    d.bytes.swap(bytes);
+    d.unused = 0;
 }
 
 bool operator==(const LineList& a, const LineList& b) {
-    if (a.spans_.size() != b.spans_.size())
+    if (a.count() != b.count())
         return false;
-    for (std::size_t k = 0; k < a.spans_.size(); ++k)
+    if (a.sharesWith(b))
+        return true;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(a.count()); ++k)
         if (a.at(k) != b.at(k))
             return false;
     return true;

@@ -8,10 +8,15 @@
 // it costs 16 bytes a line beyond its text, and what it frees goes back to the system as a whole
 // instead of leaving the heap riddled with small holes. A line's view from get() stays good only
 // until the list next changes.
+//
+// A copy shares the lines with its original until one of them changes (copy on write), so a
+// background check or an undo step keeps the lists of a moment for nothing. Copies may be read
+// and dropped on other threads; each list object is used by one thread at a time.
 
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,46 +29,58 @@ class LineList {
     LineList(std::initializer_list<std::string_view> lines);
     explicit LineList(const std::vector<std::string>& lines);
 
-    int count() const { return static_cast<int>(spans_.size()); }
-    bool empty() const { return spans_.empty(); }
+    int count() const { return data_ ? static_cast<int>(data_->spans.size()) : 0; }
+    bool empty() const { return count() == 0; }
     /// Line i (0-based); i must be in [0, count()).
     std::string_view get(int i) const { return at(static_cast<std::size_t>(i)); }
     void put(int i, std::string_view line);
     void add(std::string_view line) {
-        const std::size_t from = bytes_.size();
-        bytes_.append(line);
-        spans_.push_back({from, line.size()});
+        const auto kept = ownKeeping();
+        Data& d = *data_;
+        const std::size_t from = d.bytes.size();
+        d.bytes.append(line); // copes with a view of this very buffer
+        d.spans.push_back({from, line.size()});
     }
     /// Adds a line that `write(std::string& bytes)` appends to the end of `bytes` (and nothing
     /// else), so that a line made of parts needs no string of its own.
     template <class Write> void addWritten(Write&& write) {
-        const std::size_t from = bytes_.size();
-        write(bytes_);
-        spans_.push_back({from, bytes_.size() - from});
-    }
-    /// Puts a line before line i (0-based), or at the end for i == count().
-    void insert(int i, std::string_view line) {
-        const std::size_t from = bytes_.size();
-        bytes_.append(line);
-        spans_.insert(spans_.begin() + i, Span{from, line.size()});
+        const auto kept = ownKeeping();
+        Data& d = *data_;
+        const std::size_t from = d.bytes.size();
+        write(d.bytes);
+        d.spans.push_back({from, d.bytes.size() - from});
     }
     /// addWritten for a `write` that tells whether it made a line: when it returns false, what it
     /// appended is taken back and no line is added.
     template <class Write> bool addWrittenIf(Write&& write) {
-        const std::size_t from = bytes_.size();
-        if (!write(bytes_)) {
-            bytes_.resize(from);
+        const auto kept = ownKeeping();
+        Data& d = *data_;
+        const std::size_t from = d.bytes.size();
+        if (!write(d.bytes)) {
+            d.bytes.resize(from);
             return false;
         }
-        spans_.push_back({from, bytes_.size() - from});
+        d.spans.push_back({from, d.bytes.size() - from});
         return true;
+    }
+    /// Puts a line before line i (0-based), or at the end for i == count().
+    void insert(int i, std::string_view line) {
+        const auto kept = ownKeeping();
+        Data& d = *data_;
+        const std::size_t from = d.bytes.size();
+        d.bytes.append(line);
+        d.spans.insert(d.spans.begin() + i, Span{from, line.size()});
     }
     /// Deletes line i (0-based); i must be in [0, count()).
     void remove(int i);
     void clear() {
-        bytes_.clear();
-        spans_.clear();
-        unused_ = 0;
+        if (data_ && data_.use_count() == 1) {
+            data_->bytes.clear();
+            data_->spans.clear();
+            data_->unused = 0;
+        } else {
+            data_.reset(); // a shared buffer stays with the other copies
+        }
     }
     /// Replaces all lines by those of `other`.
     void assign(const LineList& other) { *this = other; }
@@ -74,22 +91,34 @@ class LineList {
     void replace(int at, int count, const LineList& incoming);
     /// Room for `lines` lines of `bytes` bytes in all.
     void reserve(std::size_t lines, std::size_t bytes = 0) {
-        spans_.reserve(lines);
-        bytes_.reserve(bytes);
+        Data& d = own();
+        d.spans.reserve(lines);
+        d.bytes.reserve(bytes);
     }
     /// Puts the lines in a new order: line k becomes the line that was at order[k]. `order`
     /// holds every index in [0, count()) once.
     template <class Index> void reorder(const std::vector<Index>& order) {
+        if (order.empty())
+            return;
+        Data& d = own();
         std::vector<Span> spans;
         spans.reserve(order.size());
         for (Index k : order)
-            spans.push_back(spans_[static_cast<std::size_t>(k)]);
-        spans_.swap(spans);
+            spans.push_back(d.spans[static_cast<std::size_t>(k)]);
+        d.spans.swap(spans);
     }
     /// Bytes of the lines themselves, without line ends.
-    std::size_t textBytes() const { return bytes_.size() - unused_; }
-    /// Bytes this holds.
-    std::size_t heldBytes() const { return bytes_.capacity() + spans_.capacity() * sizeof(Span); }
+    std::size_t textBytes() const { return data_ ? data_->bytes.size() - data_->unused : 0; }
+    /// Bytes this holds, whether shared with copies or not.
+    std::size_t heldBytes() const {
+        return data_ ? data_->bytes.capacity() + data_->spans.capacity() * sizeof(Span) : 0;
+    }
+    /// Whether this and `other` share their lines: one is a copy of the other, and neither has
+    /// changed since.
+    bool sharesWith(const LineList& other) const { return data_ && data_ == other.data_; }
+    /// The lines that stand one after another in `bytes`, line k ending at ends[k] (ascending,
+    /// the last at most bytes.size()); the list takes the buffer over.
+    static LineList Adopt(std::string bytes, const std::vector<std::size_t>& ends);
     /// A copy of the lines as strings of their own.
     std::vector<std::string> toStrings() const;
 
@@ -152,7 +181,7 @@ class LineList {
         std::size_t i_ = 0;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, spans_.size()}; }
+    const_iterator end() const { return {this, static_cast<std::size_t>(count())}; }
 
     friend bool operator==(const LineList& a, const LineList& b);
 
@@ -160,16 +189,36 @@ class LineList {
     struct Span {
         std::size_t from, size;
     };
+    struct Data {
+        std::string bytes;
+        std::vector<Span> spans;
+        std::size_t unused = 0; // bytes of `bytes` that no line points to
+    };
     std::string_view at(std::size_t i) const {
-        const Span s = spans_[i];
-        return std::string_view(bytes_.data() + s.from, s.size);
+        const Span s = data_->spans[i];
+        return std::string_view(data_->bytes.data() + s.from, s.size);
     }
+    /// The lines for changing: a buffer of this list's own, made (and packed) when the lines are
+    /// shared with a copy or there are none yet.
+    Data& own() {
+        if (!data_ || data_.use_count() > 1)
+            detach();
+        return *data_;
+    }
+    /// own(), handing back the shared buffer it left (else nothing): a caller that copies from a
+    /// view of its own lines keeps it until it is done, in case the other copies go meanwhile.
+    [[nodiscard]] std::shared_ptr<const Data> ownKeeping() {
+        if (data_ && data_.use_count() == 1)
+            return nullptr;
+        std::shared_ptr<const Data> left = data_;
+        detach();
+        return left;
+    }
+    void detach();
     /// Packs the lines together again once most of the buffer is bytes no line points to.
     void compactIfSparse();
 
-    std::string bytes_;
-    std::vector<Span> spans_;
-    std::size_t unused_ = 0; // bytes of bytes_ that no line points to
+    std::shared_ptr<Data> data_; // none for a list that has held no line yet
 };
 
 /// Splits file bytes into lines: a line ends at CR, LF or CR LF; empty lines are kept, a last
