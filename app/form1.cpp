@@ -1015,9 +1015,6 @@ void TForm1::SpeedButton5Click() {
     pacer_.restart();
     pacer_();
     const krt::ReportSave saved = saveReportFile(report);
-    // The file's bytes are on the disk (or will never be): they need not wait for the redraw,
-    // the check and the box.
-    std::string().swap(report.bytes);
     pacer_();
     if (saved.error) {
         showError(*saved.error);

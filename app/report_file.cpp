@@ -20,15 +20,14 @@ QString ReportFilePath(const QString& appFolder, const std::string& gameName) {
 
 ReportSave SaveReportFile(const QString& appFolder, const std::string& gameName,
                           const LineList& memo) {
-    return SaveReportFile(appFolder,
-                          GameReport{true, ReportFileName(gameName), LinesToBytes(memo)});
+    return SaveReportFile(appFolder, GameReport{true, ReportFileName(gameName), memo});
 }
 
 ReportSave SaveReportFile(const QString& appFolder, const GameReport& report) {
     ReportSave save;
     save.path = StemPath(appFolder, report.fileStem);
     // A symbolic link of the report's name is never written through: it may point anywhere.
-    save.error = WriteWholeFile(save.path, report.bytes, "Cannot create file", LinkRule::Refuse);
+    save.error = WriteLineFile(save.path, report.memo, "Cannot create file", LinkRule::Refuse);
     return save;
 }
 

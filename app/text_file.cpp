@@ -148,7 +148,7 @@ int CreateTemporary(const std::string& target, const PathLook& look, std::string
     return -1;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = currentCalls->write(fd, bytes.data() + done, bytes.size() - done);
@@ -232,8 +232,10 @@ FileRead ReadWholeFile(const QString& path) {
     return r;
 }
 
-std::optional<QString> WriteWholeFile(const QString& path, const std::string& bytes,
-                                      const char* what, LinkRule links) {
+// The atomic replacement of WriteWholeFile with the content `write(fd)` puts into the file.
+template <class Write>
+std::optional<QString> WriteFileWith(const QString& path, const char* what, LinkRule links,
+                                     Write write) {
     const PathLook look = Look(Encoded(path), links);
     if (look.kind == PathLook::Kind::Unusable)
         return Failure(what, path);
@@ -244,14 +246,44 @@ std::optional<QString> WriteWholeFile(const QString& path, const std::string& by
         return Failure(what, path);
     // The rename comes while the temporary file is still open and locked; the descriptor's
     // close afterwards cannot lose data that fsync has already put on the disk.
-    const bool saved =
-        WriteAll(fd, bytes) && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
+    const bool saved = write(fd) && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!saved)
         ::unlink(temp.c_str());
     ::close(fd);
     if (!saved)
         return Failure(what, path);
     return std::nullopt;
+}
+
+std::optional<QString> WriteWholeFile(const QString& path, const std::string& bytes,
+                                      const char* what, LinkRule links) {
+    return WriteFileWith(path, what, links, [&bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+std::optional<QString> WriteLineFile(const QString& path, const LineList& lines, const char* what,
+                                     LinkRule links) {
+    // The file's bytes go out a block at a time: a long list never has them all in memory at
+    // once, as LinesToBytes would.
+    return WriteFileWith(path, what, links, [&lines](int fd) {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        std::string block;
+        block.reserve(kBlock + 2);
+        for (const std::string_view line : lines) {
+            if (block.size() + line.size() + 2 > kBlock && !block.empty()) {
+                if (!WriteAll(fd, block))
+                    return false;
+                block.clear();
+            }
+            if (line.size() + 2 > kBlock) { // a line longer than a block goes on its own
+                if (!WriteAll(fd, line) || !WriteAll(fd, "\r\n"))
+                    return false;
+                continue;
+            }
+            block += line;
+            block += "\r\n";
+        }
+        return WriteAll(fd, block);
+    });
 }
 
 bool PathEntryExists(const QString& path) {
@@ -270,7 +302,7 @@ ListRead LoadLineFile(const QString& path) {
 }
 
 std::optional<QString> SaveLineFile(const QString& path, const LineList& lines) {
-    return WriteWholeFile(path, LinesToBytes(lines));
+    return WriteLineFile(path, lines);
 }
 
 bool IsOwnTemporaryName(std::string_view name) {

@@ -55,6 +55,11 @@ std::optional<QString> WriteWholeFile(const QString& path, const std::string& by
                                       const char* what = "Cannot create file",
                                       LinkRule links = LinkRule::FollowInsideFolder);
 
+/// WriteWholeFile of LinesToBytes(lines), without making those bytes all at once.
+std::optional<QString> WriteLineFile(const QString& path, const LineList& lines,
+                                     const char* what = "Cannot create file",
+                                     LinkRule links = LinkRule::FollowInsideFolder);
+
 /// True when anything at all stands at `path`: a file, a folder, a pipe, or a symbolic link,
 /// dangling or not.
 bool PathEntryExists(const QString& path);

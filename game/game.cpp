@@ -116,10 +116,8 @@ GameReport Game::report(const std::function<void()>& events) {
     if (!AssembleReport(random, in, planets, memo, work, events))
         return r;
     r.assembled = true;
-    if (events && memo.count() >= kReportLinesPerEvent)
-        events(); // the file's bytes of a long report take a while of their own
     r.fileStem = ReportFileName(params.gameName);
-    r.bytes = LinesToBytes(memo);
+    r.memo = memo;
     return r;
 }
 

@@ -54,8 +54,9 @@ struct GameReport {
     bool assembled = false;
     /// ReportFileName of the game name: the file is this stem followed by ".rep".
     std::string fileStem;
-    /// The report text as file bytes (CR LF after every line).
-    std::string bytes;
+    /// The report text, the memo's lines (shared with it): the file holds each followed by
+    /// CR LF (LinesToBytes).
+    LineList memo;
 };
 
 /// The two list files' bytes as a save writes them.

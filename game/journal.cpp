@@ -434,7 +434,8 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
     case Command::Report: {
         const GameReport r = game_.report({});
         if (r.assembled)
-            reports_[r.fileStem + ".rep"] = {ReplayedFile::State::Present, r.bytes, number};
+            reports_[r.fileStem + ".rep"] = {ReplayedFile::State::Present, LinesToBytes(r.memo),
+                                             number};
         break;
     }
     case Command::ShowReportedPlanets:

@@ -45,6 +45,31 @@ TEST(ListFile, SavesCrLfAndLoadsBackTheSameLines) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// A long list is written a block of about a megabyte at a time: lines on both sides of a block's
+// end, a line longer than a block, and a disk that fills in the middle of the blocks.
+TEST(ListFile, ALongListGoesOutInBlocksWithTheSameBytes) {
+    LineList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines.add(std::to_string(i) + " 268.00 1694.00 HW-0100-12 1000.00 <\\Race001\\>");
+    lines.add("");
+    lines.add(std::string(3u << 20, 'x'));
+    lines.add("after the long line");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("!PL.txt");
+    ASSERT_FALSE(SaveLineFile(path, lines));
+    EXPECT_EQ(Slurp(path), LinesToBytes(lines));
+
+    Spit(path, "old\r\n");
+    DiskFull full(FullAt::Middle, std::size_t{2} << 20); // two blocks go in, then no more
+    ScopedWriteCalls seam(full);
+    const auto err = SaveLineFile(path, lines);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(*err, "Cannot create file " + path);
+    EXPECT_EQ(Slurp(path), "old\r\n");
+    EXPECT_GT(full.faults, 0);
+    EXPECT_EQ(NamesIn(dir.path()), QStringList{"!PL.txt"});
+}
+
 TEST(ListFile, UnreadableFileIsToldApartFromAMissingOne) {
     QTemporaryDir dir;
     // A folder in the file's place cannot be read, whoever runs the test.

@@ -127,8 +127,8 @@ TEST(GameReport, GivesTheNorvik2ReportFromTheGamesOwnRandomSource) {
     const GameReport r = game.report([&] { ++events; });
     ASSERT_TRUE(r.assembled);
     EXPECT_EQ(r.fileStem, "norvik2");
-    EXPECT_EQ(r.bytes, ReadFile(KRT_REPORT_FIXTURES "/norvik2.rep"));
-    EXPECT_EQ(LinesToBytes(game.memo), r.bytes);
+    EXPECT_EQ(LinesToBytes(r.memo), ReadFile(KRT_REPORT_FIXTURES "/norvik2.rep"));
+    EXPECT_EQ(r.memo, game.memo);
     EXPECT_EQ(game.work.count(), 2) << "the uninhabited planets";
     EXPECT_EQ(game.planets.get(0).substr(0, 13), "1 95.10 80.02");
     EXPECT_EQ(game.planets.get(3).substr(0, 15), "4 110.00 99.99 ");
@@ -153,7 +153,7 @@ TEST(GameReport, NothingToReportChangesNothing) {
         const Snapshot before = game.snapshot();
         const GameReport r = game.report({});
         EXPECT_FALSE(r.assembled) << races;
-        EXPECT_TRUE(r.bytes.empty());
+        EXPECT_TRUE(r.memo.empty());
         EXPECT_EQ(game.snapshot(), before);
         EXPECT_TRUE(game.memo.empty());
     }

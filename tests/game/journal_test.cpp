@@ -109,7 +109,7 @@ TEST(Journal, ReplayGivesTheRecordedGameWithUndoRedoAndAHandEditBetweenRuns) {
         run.game.toggleStatus(run.surface, 0);
         const GameReport r = run.game.report({});
         ASSERT_TRUE(r.assembled);
-        reportBytes = r.bytes;
+        reportBytes = LinesToBytes(r.memo);
         run.game.showReportedPlanets(run.surface);
         run.recorder.close(run.game.params);
         live = run.game;
