@@ -354,6 +354,8 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
     // The copies share the lists' lines until the window changes them.
     watcher_->setFuture(QtConcurrent::run([outcome, clusters = form_.clusters(),
                                            planets = form_.planets(), params, withTable]() mutable {
+        // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
+        WaitForDeflates(std::chrono::seconds(2));
         const MapReading map = ReadMap(clusters, planets, params);
         // The reading keeps what it needs of the lines: the copies go before the check's own
         // memory is taken.

@@ -1,13 +1,29 @@
 #pragma once
 
-// Gives the pages the heap has freed back to the system. The check of a large map in the
-// background ends a command's work: by then the command's old lists and the check's copies have
-// been freed in small pieces, which the allocator would otherwise keep resident. Not done after
-// every command: the next command pays for the pages it takes back (page faults, about 100 ms
-// for a Report of 140 000 planets), so it is done once the window has caught its breath.
+// The window's hold on memory between commands.
+//
+// ReleaseFreedMemory gives the pages the heap has freed back to the system. The check of a large
+// map in the background ends a command's work: by then the command's old lists and the check's
+// reading have been freed, which the allocator would otherwise keep resident. Not done after
+// every command: the next command would pay for the pages it takes back, so it is done once the
+// window has caught its breath.
+//
+// The undo steps' deflates and the background check are the two large jobs after a long
+// command; the check waits for the deflates in flight before it reads, so that a step's raw
+// lines and the check's reading are never held at once (the check's copies of the lists are
+// shared with the lists, so the wait costs no memory).
+
+#include <chrono>
 
 namespace krt {
 
 void ReleaseFreedMemory();
+
+/// A deflate of undo lines starts (on the GUI thread, before it is handed to a worker) or ends
+/// (on the worker, once its result is made).
+void DeflateStarts();
+void DeflateEnds();
+/// Waits until no deflate is in flight, for `most` at the longest.
+void WaitForDeflates(std::chrono::milliseconds most);
 
 } // namespace krt

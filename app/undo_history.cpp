@@ -1,6 +1,7 @@
 #include "app/undo_history.h"
 
 #include "app/form1.h"
+#include "app/free_memory.h"
 #include "app/journal_file.h"
 #include "app/map_view_widget.h"
 #include "app/spin_edit.h"
@@ -157,8 +158,11 @@ void UndoHistory::deflateSteps() {
     for (std::shared_ptr<const PackedLines>& lines : steps_.toDeflate(deflateFrom_)) {
         if (!deflating_.insert(lines.get()).second)
             continue;
+        DeflateStarts();
         QtConcurrent::run([lines] {
-            return lines->deflatedCopy();
+            std::optional<PackedLines> deflated = lines->deflatedCopy();
+            DeflateEnds();
+            return deflated;
         }).then(this, [this, lines](std::optional<PackedLines> deflated) {
             deflating_.erase(lines.get());
             if (deflated)
