@@ -14,8 +14,25 @@
 // shared with the lists, so the wait costs no memory).
 
 #include <chrono>
+#include <cstdlib> // any C library header defines __GLIBC__ on glibc
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace krt {
+
+/// Sets the heap up for the window's few large buffers (the lists' bytes, the reading of a check,
+/// the bitmap): every block of 4 MiB and more is mapped on its own and given back to the system
+/// as soon as it is freed. glibc's default moves that threshold up to the largest block freed so
+/// far, so the buffers of one command were kept as free heap through the next (tens of megabytes
+/// resident for nothing); from 4 MiB on the extra page faults cost no measurable time. Called
+/// first thing in main(), and by the benchmark programs that run the window.
+inline void SetUpHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
 
 void ReleaseFreedMemory();
 

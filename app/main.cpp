@@ -6,6 +6,7 @@
 #include "app/cp1251.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
+#include "app/free_memory.h"
 #include "app/icons.h"
 #include "app/single_instance.h"
 
@@ -34,6 +35,7 @@ void ShowStartMessage(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    krt::SetUpHeap();
     // The program takes no arguments: the toolkit sees the program name alone.
     int toolkitArgc = argc > 0 ? 1 : 0;
     QApplication app(toolkitArgc, argv);

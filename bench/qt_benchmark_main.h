@@ -1,7 +1,10 @@
 #pragma once
 
 // main() of the benchmark programs that draw or run the window: they need a Qt application
-// object, offscreen unless the caller chose a platform.
+// object, offscreen unless the caller chose a platform, and the heap set up as the program's
+// main() sets it up.
+
+#include "app/free_memory.h"
 
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
@@ -9,6 +12,7 @@
 namespace krt::bench {
 
 template <class Application> int RunQtBenchmarks(int argc, char** argv) {
+    krt::SetUpHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
