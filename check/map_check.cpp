@@ -212,10 +212,10 @@ void CheckOwners(const MapReading& map, Findings& out) {
     std::vector<LineRef> untagged;
     std::map<std::string_view, std::vector<LineRef>> strangers;
     for (const CheckedPlanet& p : map.planets) {
-        if (p.owner.empty() && !p.uninhabited)
+        if (p.owner().empty() && !p.uninhabited)
             untagged.push_back(PlanetRef(p.line));
         else if (!p.uninhabited && (p.race < 1 || p.race > map.params.races))
-            strangers[p.owner].push_back(PlanetRef(p.line));
+            strangers[p.owner()].push_back(PlanetRef(p.line));
     }
     // Each text is made before its lines are moved into the finding.
     for (auto& [owner, lines] : strangers) {
@@ -470,6 +470,9 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
         map.clusters.push_back({i, c.x, c.y, race});
     }
     map.planets.reserve(static_cast<std::size_t>(planets.count()));
+    // Each planet's owner in its line, until the names and owners are copied below.
+    std::vector<std::string_view> owners;
+    owners.reserve(static_cast<std::size_t>(planets.count()));
     for (int i = 0; i < planets.count(); ++i) {
         const std::string_view line = planets.get(i);
         const PlanetFields f = SplitPlanetLine(line);
@@ -485,11 +488,13 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
         p.x = ReadReal(f.field[1]);
         p.y = ReadReal(f.field[2]);
         p.name = f.field[3];
-        p.kindLength = static_cast<std::uint32_t>(std::min(p.name.find('-'), p.name.size()));
+        p.kindLength = static_cast<std::uint16_t>(
+            std::min({p.name.find('-'), p.name.size(), std::size_t{0xFFFF}}));
         p.size = f.count > 4 ? ReadReal(f.field[4]) : 0.0;
         p.resources = f.count > 7 ? ReadReal(f.field[7]) : 0.0;
         const std::string_view owner = OwnerOf(line);
-        p.owner = owner;
+        owners.push_back(owner);
+        p.ownerLength = static_cast<std::uint32_t>(owner.size());
         p.uninhabited = owner == kUninhabited;
         p.race = RaceOf(owner);
         map.planets.push_back(std::move(p));
@@ -498,19 +503,15 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
     // lists, and a background check can let its copy of the lists go before it checks.
     std::size_t total = 0;
     for (const CheckedPlanet& p : map.planets)
-        total += p.name.size() + p.owner.size();
+        total += p.name.size() + p.ownerLength;
     map.texts.resize(total);
     char* at = map.texts.data();
-    const auto keep = [&at](std::string_view& text) {
-        if (text.empty())
-            return; // a view of nothing needs no bytes (and may have no data pointer)
-        std::copy(text.begin(), text.end(), at);
-        text = std::string_view(at, text.size());
-        at += text.size();
-    };
-    for (CheckedPlanet& p : map.planets) {
-        keep(p.name);
-        keep(p.owner);
+    for (std::size_t k = 0; k < map.planets.size(); ++k) {
+        CheckedPlanet& p = map.planets[k];
+        const std::string_view owner = owners[k];
+        at = std::copy(p.name.begin(), p.name.end(), at);
+        p.name = std::string_view(at - p.name.size(), p.name.size());
+        at = std::copy(owner.begin(), owner.end(), at);
     }
     return map;
 }

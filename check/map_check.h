@@ -28,24 +28,26 @@ struct CheckedCluster {
     std::int32_t race = 0;
 };
 
-/// One readable planet line as the check sees it. The texts point into the reading's own copy
-/// of the names and owners.
+/// One readable planet line as the check sees it. The name and the owner point into the
+/// reading's own copy of them, where the owner follows the name.
 struct CheckedPlanet {
     int line = 0; // 0-based index in the planet list
     std::int32_t number = 0;
     double x = 0, y = 0;
     double size = 0, resources = 0;
     std::string_view name;
-    /// The owner tag's name; empty when the line has no tag.
-    std::string_view owner;
-    /// The length of the name's prefix before the first "-".
-    std::uint32_t kindLength = 0;
+    std::uint32_t ownerLength = 0;
     /// The race number of an owner "Race001"...; 0 for "Uninhabited" and for any other owner.
     std::int32_t race = 0;
+    /// The length of the name's prefix before the first "-", at most 65535 (no kind the check
+    /// knows is that long).
+    std::uint16_t kindLength = 0;
     bool uninhabited = false;
 
     /// The name's prefix before the first "-" ("HW", "N", ...).
     std::string_view kind() const { return name.substr(0, kindLength); }
+    /// The owner tag's name; empty when the line has no tag.
+    std::string_view owner() const { return {name.data() + name.size(), ownerLength}; }
 };
 
 /// A line the check could not read, blank-trimmed, for quoting.
