@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace krt {
 
@@ -77,38 +78,68 @@ void ColourRow(const QImage& image, const std::vector<QRgb>& colours, int y, int
         out[x] = colours[in[x]];
 }
 
+// For two side-by-side indexes of an 8-bit bitmap (the first in the low byte), the sums of their
+// colours' red and blue (low half) and green (high half) as HalveRow's mean adds them, so that a
+// mean of 2 x 2 indexes takes two look-ups and gives the very mean of their colours.
+std::vector<std::uint64_t> PairSums(const std::vector<QRgb>& colours, int colourCount) {
+    std::vector<std::uint64_t> sums(std::size_t{1} << 16);
+    const int n = std::clamp(colourCount, 1, 256);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const QRgb ca = colours[static_cast<std::size_t>(a)],
+                       cb = colours[static_cast<std::size_t>(b)];
+            const std::uint64_t rb = (ca & 0xff00ff) + (cb & 0xff00ff),
+                                g = (ca & 0xff00) + (cb & 0xff00);
+            sums[static_cast<std::size_t>(b << 8 | a)] = rb | g << 32;
+        }
+    return sums;
+}
+
+// HalveRow for rows r0 and r1 of palette indexes, through their PairSums.
+void HalveIndexedRow(const uchar* r0, const uchar* r1, int parentWidth, QRgb* out, int x0, int x1,
+                     const std::uint64_t* sums) {
+    auto mean = [sums](unsigned top, unsigned bottom) {
+        const std::uint64_t s = sums[top] + sums[bottom];
+        const auto rb = static_cast<quint32>(s), g = static_cast<quint32>(s >> 32);
+        return 0xff000000u | (((rb + 0x20002) >> 2) & 0xff00ff) | (((g + 0x200) >> 2) & 0xff00);
+    };
+    const int full = std::min(x1, parentWidth / 2 - 1);
+    int x = x0;
+    for (; x <= full; ++x)
+        out[x] = mean(unsigned{r0[2 * x]} | unsigned{r0[2 * x + 1]} << 8,
+                      unsigned{r1[2 * x]} | unsigned{r1[2 * x + 1]} << 8);
+    for (; x <= x1; ++x) {
+        const int p0 = 2 * x, p1 = std::min(2 * x + 1, parentWidth - 1);
+        out[x] = mean(unsigned{r0[p0]} | unsigned{r0[p1]} << 8,
+                      unsigned{r1[p0]} | unsigned{r1[p1]} << 8);
+    }
+}
+
 // Pixels [x0, x1] of row y of `base` halved `level` times (level >= 1), each halving as
 // HalveRow makes it. The levels between are made row by row in `rows` (two rows a level, the
 // row pair of the level below), so that no whole copy of them is ever kept: the row pairs of
-// one row never overlap those of another. An 8-bit base (`colours` not empty) has its two rows
-// of each pair of level 1 taken to colours in rows[0] first, so the means are those of the
-// colours the bitmap shows.
-void HalvedRow(const QImage& base, const std::vector<QRgb>& colours, int level, int y, int x0,
-               int x1, QRgb* out, std::vector<std::array<std::vector<QRgb>, 2>>& rows) {
+// one row never overlap those of another. An 8-bit base is halved through `sums` (its
+// PairSums), so the means are those of the colours the bitmap shows.
+void HalvedRow(const QImage& base, const std::uint64_t* sums, int level, int y, int x0, int x1,
+               QRgb* out, std::vector<std::array<std::vector<QRgb>, 2>>& rows) {
     const QSize parent = LevelSize(base.size(), level - 1);
     const int y0 = 2 * y, y1 = std::min(2 * y + 1, parent.height() - 1);
     if (level == 1) {
-        if (colours.empty()) {
+        if (sums)
+            HalveIndexedRow(base.constScanLine(y0), base.constScanLine(y1), parent.width(), out, x0,
+                            x1, sums);
+        else
             HalveRow(reinterpret_cast<const QRgb*>(base.constScanLine(y0)),
                      reinterpret_cast<const QRgb*>(base.constScanLine(y1)), parent.width(), out, x0,
                      x1);
-            return;
-        }
-        std::array<std::vector<QRgb>, 2>& pair = rows[0];
-        for (std::vector<QRgb>& r : pair)
-            r.resize(static_cast<std::size_t>(parent.width()));
-        const int px0 = 2 * x0, px1 = std::min(2 * x1 + 1, parent.width() - 1);
-        ColourRow(base, colours, y0, px0, px1, pair[0].data() + px0);
-        ColourRow(base, colours, y1, px0, px1, pair[1].data() + px0);
-        HalveRow(pair[0].data(), pair[1].data(), parent.width(), out, x0, x1);
         return;
     }
     std::array<std::vector<QRgb>, 2>& pair = rows[static_cast<std::size_t>(level - 1)];
     for (std::vector<QRgb>& r : pair)
         r.resize(static_cast<std::size_t>(parent.width()));
     const int px0 = 2 * x0, px1 = std::min(2 * x1 + 1, parent.width() - 1);
-    HalvedRow(base, colours, level - 1, y0, px0, px1, pair[0].data(), rows);
-    HalvedRow(base, colours, level - 1, y1, px0, px1, pair[1].data(), rows);
+    HalvedRow(base, sums, level - 1, y0, px0, px1, pair[0].data(), rows);
+    HalvedRow(base, sums, level - 1, y1, px0, px1, pair[1].data(), rows);
     HalveRow(pair[0].data(), pair[1].data(), parent.width(), out, x0, x1);
 }
 
@@ -117,7 +148,11 @@ void HalvedRow(const QImage& base, const std::vector<QRgb>& colours, int level, 
 void HalveInto(const QImage& base, int level, QImage& copy, const QRect& area) {
     constexpr int BlockRows = 32;
     const int blocks = (area.height() + BlockRows - 1) / BlockRows;
-    const std::vector<QRgb> colours = ColoursOf(base);
+    const std::vector<std::uint64_t> sums =
+        base.format() == QImage::Format_Indexed8
+            ? PairSums(ColoursOf(base), static_cast<int>(base.colorCount()))
+            : std::vector<std::uint64_t>();
+    const std::uint64_t* const pairSums = sums.empty() ? nullptr : sums.data();
     uchar* const bits = copy.bits();
     const qsizetype bytesPerLine = copy.bytesPerLine();
     ParallelFor(blocks, [&](int block) {
@@ -125,7 +160,7 @@ void HalveInto(const QImage& base, int level, QImage& copy, const QRect& area) {
         const int first = area.top() + block * BlockRows;
         const int last = std::min(area.bottom(), first + BlockRows - 1);
         for (int y = first; y <= last; ++y)
-            HalvedRow(base, colours, level, y, area.left(), area.right(),
+            HalvedRow(base, pairSums, level, y, area.left(), area.right(),
                       reinterpret_cast<QRgb*>(bits + y * bytesPerLine), rows);
     });
 }
