@@ -4,7 +4,9 @@
 // top-left corner. The zoom counts device pixels per bitmap pixel, so at 1 every bitmap pixel
 // is one pixel of the screen whatever the screen's scale factor; above 1 it is a whole number
 // and the pixels are shown as hard squares, below 1 the picture is scaled down smoothly (from the
-// one halved copy the zoom needs, kept beside the bitmap). Pointer presses and moves are passed on
+// one halved copy the zoom needs, kept beside the bitmap). The bitmap may hold 32-bit RGB or,
+// as the map's does, 8-bit palette indexes: it is shown, and halved, in the colours of its
+// colour table, the same pixels as its 32-bit form. Pointer presses and moves are passed on
 // as pixel positions on the bitmap; an overlay may paint over the bitmap in device pixels, never
 // into it.
 
@@ -87,12 +89,18 @@ class MapImage : public QWidget {
     /// of another level is dropped.
     const QImage& halved(int level);
     void updateHalved(const QRect& area);
+    /// Draws the pixels `source` of `from` at bitmap position `at`, each a z x z square.
+    static void paintRect(QPainter& painter, const QImage& from, const QRect& source,
+                          const QPoint& at, int z);
+    /// The same for the 8-bit bitmap, strip by strip of its colours.
+    void paintIndexed(QPainter& painter, const QRect& source, int z);
 
     QImage image_;
     double zoom_ = 1;
     MapOverlay* overlay_ = nullptr;
     QImage halved_; // the bitmap halved halvedLevel_ times, or null
     int halvedLevel_ = 0;
+    QImage strip_; // the colours of a few rows of an 8-bit bitmap, while they are painted
 };
 
 } // namespace krt

@@ -34,6 +34,8 @@ Picture RenderPicture(const MapViewInputs& in, const LineList& clusters, const L
     }
     picture.image = surface.image();
     if (kind == PictureKind::Marked) {
+        // QPainter paints on 32 bits, not on the surface's palette indexes.
+        picture.image = picture.image.convertToFormat(QImage::Format_RGB32);
         const MapIndex index = MapIndex::Build(at, drawn, planets);
         QPainter painter(&picture.image);
         PaintKindMarks(painter, index, MarkPlacement{}, picture.image.rect());
@@ -44,10 +46,15 @@ Picture RenderPicture(const MapViewInputs& in, const LineList& clusters, const L
 }
 
 std::string PngBytes(const QImage& image) {
+    // An 8-bit bitmap is written as its 32-bit form, the same RGB file as ever, not as a PNG
+    // with a palette.
+    const QImage written = image.format() == QImage::Format_Indexed8
+                               ? image.convertToFormat(QImage::Format_RGB32)
+                               : image;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!written.save(&buffer, "PNG"))
         return {};
     return bytes.toStdString();
 }

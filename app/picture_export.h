@@ -28,6 +28,8 @@ struct Picture {
         TooLarge, // even at scale 1 the map exceeds the cap, or the memory was refused
     };
     Stop stop = Stop::None;
+    /// The bitmap as the surface holds it (8-bit palette indexes, or 32-bit RGB for a drawing
+    /// of more colours), or the marked view in 32-bit RGB.
     QImage image;
     /// The scale asked for (a scale below 1 counts as 1) and the one drawn at: smaller when
     /// the asked scale would exceed the cap, the largest that fits.
@@ -40,7 +42,7 @@ struct Picture {
 Picture RenderPicture(const MapViewInputs& in, const LineList& clusters, const LineList& planets,
                       PictureKind kind);
 
-/// The image as PNG file bytes.
+/// The image as PNG file bytes; an 8-bit image as those of its 32-bit RGB form.
 std::string PngBytes(const QImage& image);
 
 /// Writes the picture's PNG atomically: the old file stays whole until the new one is on the

@@ -1,7 +1,13 @@
 #pragma once
 
-// The map view's drawing surface on a QImage (32-bit RGB): no antialiasing, the application's
-// default font, text on an opaque black box, the pixels QPainter draws.
+// The map view's drawing surface on a QImage of 8 bits a pixel: no antialiasing, the
+// application's default font, text on an opaque black box, the pixels QPainter draws on a 32-bit
+// RGB image. The map uses a handful of colours, so the bitmap holds palette indexes (a quarter of
+// the memory of 32-bit pixels). The palette starts with black, the colour of a new bitmap's
+// pixels, and grows as new colours are drawn; the image's colour table is the palette, so pixel()
+// gives the very colours a 32-bit bitmap would hold. A drawing that needs a 257th colour turns
+// the bitmap into 32-bit RGB and goes on there; the next fill or new size starts over in 8 bits
+// with a fresh palette.
 //
 // It is built for a full map of thousands of circles, dots and labels: what QPainter would draw
 // for an ellipse of a size, a glyph, a box or a straight thin line is worked out once as runs of
@@ -12,9 +18,12 @@
 // them side by side. completeStep() completes a part of the bands,
 // finish() (which DrawMap and PlaceByMode call when they are done), image(), setSize() and
 // destruction all of them. What has no shape (a large ellipse, a slanted or thick line) is drawn
-// by QPainter after the notes before it. Show the image only after finish(); image() finishes
-// first by itself. Drawing on a surface that has no bitmap yet (before the first setSize) does
-// nothing. Needs a QGuiApplication for its font.
+// by QPainter after the notes before it, on a transparent 32-bit scratch image of the bitmap's
+// size (the same coordinates and edges, so the same pixels), and its painted pixels are copied
+// into the bitmap at once. The scratch's memory is taken from the system only where QPainter
+// paints and given back by finish(). Show the image only after finish(); image() finishes first
+// by itself. Drawing on a surface that has no bitmap yet (before the first setSize) does nothing.
+// Needs a QGuiApplication for its font.
 
 #include "view/draw_surface.h"
 
@@ -26,6 +35,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRawFont>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -40,7 +50,8 @@ class QImageSurface final : public DrawSurface {
     /// Paints on an image of its own.
     QImageSurface();
     /// Paints on an image owned elsewhere (the map picture), which must outlive the surface.
-    /// setSize replaces that image by one of the new size.
+    /// setSize replaces that image by one of the new size; a picture it already holds is kept,
+    /// an 8-bit one with its colour table, any other turned into 32-bit RGB.
     explicit QImageSurface(QImage& target);
     ~QImageSurface() override;
     QImageSurface(const QImageSurface&) = delete;
@@ -61,16 +72,18 @@ class QImageSurface final : public DrawSurface {
     bool completeStep() override;
     void finish() override;
 
-    /// The picture, with all drawing so far completed.
+    /// The picture, with all drawing so far completed: Format_Indexed8 with the palette as its
+    /// colour table, or Format_RGB32 after a drawing of more than 256 colours.
     const QImage& image();
     /// Whether drawing is still to be completed (by finish() or image()).
-    bool painting() const { return painter_.isActive() || !notes_.empty(); }
+    bool painting() const { return !notes_.empty(); }
 
   private:
-    /// Pixels in one colour: [from, to) of a shape's row.
+    /// Pixels of one value: [from, to) of a shape's row. A value is what the bitmap stores, a
+    /// palette index while it has 8 bits a pixel, else the QRgb itself.
     struct Run {
         int from, to;
-        QRgb colour;
+        QRgb value;
     };
     /// The pixels of one drawing call relative to the point it is noted at. A solid shape is a
     /// width x height box in the note's colour and has no runs.
@@ -81,11 +94,11 @@ class QImageSurface final : public DrawSurface {
         std::vector<Run> runs;     // row by row
         std::vector<int> rowStart; // the runs of row r: [rowStart[r], rowStart[r + 1])
     };
-    /// One drawing call: a shape at a point, in a colour.
+    /// One drawing call: a shape at a point, in a colour (its value).
     struct Note {
         int x, y;
         std::uint32_t shape;
-        QRgb colour;
+        QRgb value;
     };
     /// The glyphs and advance of one Windows-1251 byte.
     struct Glyphs {
@@ -94,10 +107,24 @@ class QImageSurface final : public DrawSurface {
         qreal advance = 0;
     };
 
-    QPainter& painter();
-    /// Completes the notes, then QPainter may draw.
-    QPainter& painterAfterNotes();
-    void note(int x, int y, std::uint32_t shape, QRgb colour);
+    /// The value of an opaque colour in the bitmap: its palette index (taken into the palette
+    /// when new) while the bitmap has 8 bits a pixel, else the colour itself. A 257th colour
+    /// turns the bitmap into 32 bits first.
+    QRgb valueOf(QRgb colour);
+    /// Turns the bitmap into 32-bit RGB with the same colours; false (and nothing changed) when
+    /// its memory is refused.
+    bool widen();
+    /// Starts the bitmap over in 8 bits with an empty palette; its pixels are undefined.
+    void narrow();
+    /// Drops every shape: they are made anew when next drawn.
+    void forgetShapes();
+    /// Completes the notes, then QPainter may draw on the scratch image; null when there is no
+    /// memory for it.
+    QPainter* painterAfterNotes();
+    /// Moves the pixels QPainter painted on the scratch image within `reach` into the bitmap and
+    /// leaves the scratch transparent there.
+    void copyPainted(const std::vector<QRect>& reach);
+    void note(int x, int y, std::uint32_t shape, QRgb value);
     std::uint32_t boxShape(int width, int height);
     std::uint32_t ellipseShape(int width, int height);
     std::uint32_t glyphShape(unsigned char byte, int sixtyFourths);
@@ -114,7 +141,16 @@ class QImageSurface final : public DrawSurface {
 
     QImage own_;
     QImage* image_;
+    bool indexed_ = true;                 // the bitmap holds palette indexes
+    QList<QRgb> palette_;                 // the bitmap's colour table while indexed_
+    QRgb lastColour_ = 0, lastValue_ = 0; // the last colour valueOf gave, when lastKnown_
+    bool lastKnown_ = false;
+    // What QPainter draws: the scratch image of the bitmap's size, and whether it holds pages
+    // to give back.
+    QImage scratch_;
+    bool scratchTouched_ = false;
     QPainter painter_;
+    std::vector<QRect> reach_;
     QPen pen_;
     QRgb penColour_;
     int penWidth_ = 1;

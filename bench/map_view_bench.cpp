@@ -1,6 +1,6 @@
 // The map view around the bitmap: painting the visible part of a 4000 x 4000 map zoomed out
-// (1/4) and in (4), the kind marks over 140 000 planets, the index built once per drawing,
-// and the pointer's lookup.
+// (1/4, from a halved copy; 2/3, from the bitmap itself), at 1 and zoomed in (4), the kind marks
+// over 140 000 planets, the index built once per drawing, and the pointer's lookup.
 //
 //   build/release/bench/map_view_bench --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only=true   (one command line)
@@ -86,7 +86,12 @@ void BM_PaintVisiblePart(benchmark::State& state) {
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_PaintVisiblePart)->Args({1, 4})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintVisiblePart)
+    ->Args({1, 4})
+    ->Args({2, 3})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The first paint after a drawing zoomed out: the halved copies are made from the bitmap.
 void BM_FirstPaintZoomedOut(benchmark::State& state) {

@@ -21,8 +21,8 @@ inline constexpr Rgb Yellow{255, 255, 0};
 inline constexpr Rgb Silver{192, 192, 192};
 inline constexpr Rgb Lime{0, 255, 0};
 
-/// The largest bitmap a surface accepts, in pixels: 64 Mi pixels of 4 bytes, 256 MiB (for a
-/// square map 8192 x 8192). A larger map is refused rather than allocated.
+/// The largest bitmap a surface accepts, in pixels: 64 Mi pixels (a square map 8192 x 8192),
+/// 256 MiB at 4 bytes a pixel. A larger map is refused rather than allocated.
 inline constexpr std::int64_t MaxSurfacePixels = std::int64_t{64} * 1024 * 1024;
 
 struct TextExtent {

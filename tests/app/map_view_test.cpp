@@ -331,26 +331,79 @@ TEST(MapImageCopies, EachZoomedOutLevelIsTheMeanOfTheMeansAndFollowsAChangedArea
             img = halve(img);
         return img.copy(0, 0, bitmap.width() >> level, bitmap.height() >> level);
     };
-    QImage bitmap(75, 45, QImage::Format_RGB32);
+    // A 32-bit bitmap of noise, and an 8-bit one like the map's, whose means must be those of
+    // its palette's colours.
+    struct Bitmap {
+        const char* what;
+        QImage image;
+        QRgb changedTo; // a colour, or for the 8-bit bitmap an index
+    };
+    std::vector<Bitmap> bitmaps = {{"32-bit", QImage(75, 45, QImage::Format_RGB32), 0},
+                                   {"8-bit", QImage(75, 45, QImage::Format_Indexed8), 3}};
     std::uint32_t noise = 12345;
-    for (int y = 0; y < bitmap.height(); ++y)
-        for (int x = 0; x < bitmap.width(); ++x) {
-            noise = noise * 1103515245u + 12345u;
-            bitmap.setPixel(x, y, 0xff000000u | (noise >> 8));
+    auto next = [&] { return (noise = noise * 1103515245u + 12345u) >> 8; };
+    QList<QRgb> palette;
+    for (int i = 0; i < 200; ++i)
+        palette.push_back(0xff000000u | next());
+    bitmaps[1].image.setColorTable(palette);
+    bitmaps[0].changedTo = qRgb(250, 10, 70);
+    for (Bitmap& b : bitmaps)
+        for (int y = 0; y < b.image.height(); ++y)
+            for (int x = 0; x < b.image.width(); ++x)
+                b.image.setPixel(x, y, b.image.colorCount() ? next() % 200 : 0xff000000u | next());
+    for (const Bitmap& b : bitmaps) {
+        krt::MapImage image;
+        image.setImage(b.image);
+        for (int level : {3, 1, 2}) {
+            image.setZoom(std::ldexp(1.0, -level));
+            EXPECT_EQ(shown(image, level), expected(b.image, level))
+                << b.what << ", level " << level;
         }
-    krt::MapImage image;
-    image.setImage(bitmap);
-    for (int level : {3, 1, 2}) {
-        image.setZoom(std::ldexp(1.0, -level));
-        EXPECT_EQ(shown(image, level), expected(bitmap, level)) << "level " << level;
+        const QRect changed(33, 9, 7, 30);
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            for (int x = changed.left(); x <= changed.right(); ++x)
+                image.image().setPixel(x, y, b.changedTo);
+        image.imageChanged(changed);
+        const QImage now = image.image().copy();
+        EXPECT_EQ(shown(image, 2), expected(now, 2)) << b.what << ": the kept level follows";
+        image.setZoom(1.0 / 16);
+        EXPECT_EQ(shown(image, 4), expected(now, 4))
+            << b.what << ": a new level is made from the changed bitmap";
     }
-    const QRect changed(33, 9, 7, 30);
-    QPainter(&image.image()).fillRect(changed, QColor(250, 10, 70));
-    image.imageChanged(changed);
-    const QImage now = image.image().copy();
-    EXPECT_EQ(shown(image, 2), expected(now, 2)) << "the kept level follows the change";
-    image.setZoom(1.0 / 16);
-    EXPECT_EQ(shown(image, 4), expected(now, 4)) << "a new level is made from the changed bitmap";
+}
+
+TEST(MapImageCopies, An8BitBitmapIsShownAsIts32BitFormAtEveryZoom) {
+    // Zoomed in it is shown strip by strip of its colours, below 1/2 from halved copies, in
+    // between through its colour table: every way gives the pixels of the 32-bit bitmap.
+    krt::test::EnsureApp();
+    QImage indexed(600, 400, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(0, 0, 128), qRgb(128, 128, 128), qRgb(255, 255, 0),
+                           qRgb(192, 192, 192), qRgb(0, 255, 0)});
+    std::uint32_t noise = 777;
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            indexed.setPixel(x, y,
+                             (noise >> 16) % 16 < 6 ? (noise >> 16) % 6 : (x / 9 + y / 7) % 6);
+        }
+    krt::MapImage narrow, wide;
+    narrow.setImage(indexed);
+    wide.setImage(indexed.convertToFormat(QImage::Format_RGB32));
+    for (double zoom : {1.0, 2.0, 3.0, 16.0, 2.0 / 3, 0.8, 0.5, 0.3, 1.0 / 16}) {
+        auto shown = [zoom](krt::MapImage& image) {
+            image.setZoom(zoom);
+            const QSize whole(static_cast<int>(600 * zoom), static_cast<int>(400 * zoom));
+            const QRect area(whole.width() / 7, whole.height() / 5, std::min(whole.width(), 700),
+                             std::min(whole.height(), 500));
+            QImage out(area.size(), QImage::Format_RGB32);
+            out.fill(Qt::white);
+            QPainter p(&out);
+            p.translate(-area.topLeft());
+            image.paintArea(p, area);
+            return out;
+        };
+        EXPECT_EQ(shown(narrow), shown(wide)) << "zoom " << zoom;
+    }
 }
 
 TEST_F(MapView, AMapTooLargeToDrawIsNamedOnTheStatusLine) {
@@ -550,6 +603,20 @@ TEST_F(MapView, ThePictureIsTheBitmapOrTheMarkedViewWrittenWhole) {
     dialogs.saveAnswer = {};
     f->mapView().savePictureAction->trigger();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "cancelled";
+}
+
+TEST(PictureBytes, TheBitmapIsWrittenAsThe32BitPictureOfItsColours) {
+    // The bitmap holds palette indexes, the file the RGB picture a 32-bit bitmap of the same
+    // colours gives, byte for byte, not a PNG with a palette.
+    krt::test::EnsureApp();
+    const krt::Picture picture = krt::RenderPicture({100, 4, 50, 10, 3}, {"50 50 1", "20 70 0"},
+                                                    {kHomeWorld}, krt::PictureKind::Bitmap);
+    ASSERT_EQ(picture.image.format(), QImage::Format_Indexed8);
+    QImage wide(picture.image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, picture.image.pixel(x, y));
+    EXPECT_EQ(krt::PngBytes(picture.image), krt::PngBytes(wide));
 }
 
 TEST_F(MapView, AMapOverTheCapIsSavedAtTheLargestScaleThatFits) {

@@ -16,6 +16,11 @@ bool Is(const QImage& img, int x, int y, Rgb c) {
     return img.pixel(x, y) == qRgb(c.r, c.g, c.b);
 }
 
+// The colours of a bitmap, whatever its format, as a 32-bit image to compare with QPainter's.
+QImage Colours(const QImage& img) {
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
 // The text alone on a black box, rendered by a fresh surface: what a label must look like.
 QImage Label(const std::string& text, Rgb colour) {
     QImageSurface ref;
@@ -66,7 +71,8 @@ TEST(QImageSurface, GridOfMap200AtScale5Step100) {
     DrawMap(s, {200, 5, 100, 25, 0}, clusters, planets);
     const QImage& img = s.image();
     ASSERT_EQ(img.size(), QSize(1000, 1000));
-    EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    EXPECT_EQ(img.format(), QImage::Format_Indexed8) << "a byte a pixel";
+    EXPECT_EQ(img.colorCount(), 3) << "black, the grid's navy and the labels' gray";
     for (int p = 100; p < 1000; p += 100) {
         for (int x : {0, 1, 55, 500, 999}) {
             EXPECT_TRUE(Is(img, x, p, Navy)) << x << "," << p;
@@ -238,8 +244,175 @@ TEST(QImageSurface, EllipsesAndLinesAreQPaintersPixels) {
             p.drawLine(70, 150, 70, 0);
             p.drawLine(3, 3, 50, 90);
         });
-        EXPECT_EQ(s.image(), want) << "pass " << pass;
+        EXPECT_EQ(Colours(s.image()), want) << "pass " << pass;
     }
+}
+
+// One drawing call, made on a surface and by QPainter alike.
+struct Call {
+    enum Kind { Pen, Line, Ellipse, Text } kind;
+    int a = 0, b = 0, c = 0, d = 0; // the points, or (for a pen) its width in a
+    Rgb colour{};
+    const char* text = "";
+};
+void Make(QImageSurface& s, const Call& k) {
+    switch (k.kind) {
+    case Call::Pen:
+        s.setPen(k.colour, k.a);
+        break;
+    case Call::Line:
+        s.line(k.a, k.b, k.c, k.d);
+        break;
+    case Call::Ellipse:
+        s.ellipse(k.a, k.b, k.c, k.d);
+        break;
+    case Call::Text:
+        s.text(k.a, k.b, k.text, k.colour);
+        break;
+    }
+}
+void Make(QPainter& p, const Call& k) {
+    QFont font;
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics m(font);
+    switch (k.kind) {
+    case Call::Pen:
+        p.setPen(QPen(QColor(k.colour.r, k.colour.g, k.colour.b), k.a));
+        break;
+    case Call::Line:
+        p.drawLine(k.a, k.b, k.c, k.d);
+        break;
+    case Call::Ellipse:
+        p.drawEllipse(QRect(QPoint(std::min(k.a, k.c), std::min(k.b, k.d)),
+                            QSize(std::abs(k.c - k.a), std::abs(k.d - k.b))));
+        break;
+    case Call::Text: {
+        const QPen pen = p.pen();
+        p.setFont(font);
+        p.fillRect(QRect(k.a, k.b, m.horizontalAdvance(k.text), m.height()), Qt::black);
+        p.setPen(QColor(k.colour.r, k.colour.g, k.colour.b));
+        p.drawText(k.a, k.b + m.ascent(), k.text);
+        p.setPen(pen);
+        break;
+    }
+    }
+}
+// The calls on a black surface of w x h, and what QPainter draws for them on a 32-bit image.
+std::pair<QImage, QImage> DrawnAndPainted(int w, int h, const std::vector<Call>& calls) {
+    QImageSurface s;
+    EXPECT_TRUE(s.setSize(w, h));
+    s.fill(Black);
+    for (const Call& k : calls)
+        Make(s, k);
+    QImage drawn = s.image().copy();
+    return {drawn, Painted(w, h, [&](QPainter& p) {
+                for (const Call& k : calls)
+                    Make(p, k);
+            })};
+}
+
+TEST(QImageSurface, ShapesQPainterDrawsOnTheSideAreItsPixelsInTheirOrder) {
+    // Large ellipses and slanted or thick lines are painted on a scratch image and copied in:
+    // the pixels must be those QPainter paints on the 32-bit bitmap itself, also where the
+    // edges cut them, and stay in order with the noted shapes before and after them.
+    constexpr int Far = 1 << 28;
+    const struct {
+        const char* what;
+        std::vector<Call> calls;
+    } cases[] = {
+        {"large ellipses cut by the edges",
+         {{Call::Pen, 1, 0, 0, 0, Yellow},
+          {Call::Ellipse, 10, 10, 40, 40},
+          {Call::Ellipse, -200, -150, 450, 400},
+          {Call::Ellipse, 100, 50, 700, 700},
+          {Call::Pen, 1, 0, 0, 0, Lime},
+          {Call::Ellipse, 20, 20, 60, 60},
+          {Call::Line, 0, 30, 300, 30}}},
+        {"boxes far past the bitmap",
+         {{Call::Pen, 1, 0, 0, 0, Lime},
+          {Call::Ellipse, -Far, -Far, Far, Far},
+          {Call::Pen, 1, 0, 0, 0, Silver},
+          {Call::Ellipse, -2000, -2000, 150, 100},
+          {Call::Ellipse, 200, 150, 200 + Far, 150 + Far}}},
+        {"thick pens",
+         {{Call::Pen, 3, 0, 0, 0, Silver},
+          {Call::Ellipse, 30, 30, 90, 80},
+          {Call::Line, 10, 200, 290, 20},
+          {Call::Line, 0, 100, 300, 100},
+          {Call::Pen, 7, 0, 0, 0, Navy},
+          {Call::Line, -50, -40, 350, 260},
+          {Call::Ellipse, 150, 20, 800, 600},
+          {Call::Text, 140, 90, 0, 0, Yellow, "N=12"}}},
+        {"slanted lines through the edges and beyond",
+         {{Call::Pen, 1, 0, 0, 0, Gray},
+          {Call::Line, -1000, 5, 1300, 200},
+          {Call::Line, 150, -100000, 160, 100000},
+          {Call::Line, -5, -5, 305, 225},
+          {Call::Line, 299, 0, 0, 219},
+          {Call::Line, -100, -100, -10, -200},
+          {Call::Pen, 1, 0, 0, 0, Yellow},
+          {Call::Line, 0, 110, 300, 110},
+          {Call::Ellipse, 140, 100, 160, 120}}},
+    };
+    for (const auto& c : cases) {
+        const auto [drawn, painted] = DrawnAndPainted(300, 220, c.calls);
+        EXPECT_EQ(drawn.format(), QImage::Format_Indexed8) << c.what;
+        EXPECT_EQ(Colours(drawn), painted) << c.what;
+    }
+}
+
+TEST(QImageSurface, A257thColourTurnsTheBitmapInto32BitsAndTheNextFillBackInto8) {
+    // 255 colours besides black fill the palette; the next comes by each way a colour enters,
+    // with notes of indexes still pending and shapes of indexes kept, which must show the same
+    // colours afterwards.
+    auto colourOf = [](int i) { return Rgb{static_cast<std::uint8_t>(i), 40, 200}; };
+    std::vector<Call> before;
+    for (int i = 0; i < 255; ++i) {
+        before.push_back({Call::Pen, 1, 0, 0, 0, colourOf(i)});
+        before.push_back({Call::Line, i, 0, i, 9});
+    }
+    before.push_back({Call::Pen, 1, 0, 0, 0, colourOf(7)});
+    before.push_back({Call::Ellipse, 5, 12, 25, 30});
+    const Rgb next{255, 40, 200};
+    const struct {
+        const char* how;
+        std::vector<Call> calls;
+    } ways[] = {
+        {"a noted line", {{Call::Pen, 1, 0, 0, 0, next}, {Call::Line, 0, 40, 299, 40}}},
+        {"a new ellipse", {{Call::Pen, 1, 0, 0, 0, next}, {Call::Ellipse, 40, 12, 70, 42}}},
+        {"a slanted line", {{Call::Pen, 1, 0, 0, 0, next}, {Call::Line, 0, 60, 299, 20}}},
+        {"a label", {{Call::Text, 100, 20, 0, 0, next, "N=7"}}},
+    };
+    const std::vector<Call> after = {{Call::Pen, 1, 0, 0, 0, colourOf(7)},
+                                     {Call::Ellipse, 5, 30, 25, 48},
+                                     {Call::Line, 0, 55, 299, 55},
+                                     {Call::Text, 200, 20, 0, 0, colourOf(9), "38"}};
+    for (const auto& way : ways) {
+        std::vector<Call> calls = before;
+        calls.insert(calls.end(), way.calls.begin(), way.calls.end());
+        calls.insert(calls.end(), after.begin(), after.end());
+        const auto [drawn, painted] = DrawnAndPainted(300, 70, calls);
+        EXPECT_EQ(drawn.format(), QImage::Format_RGB32) << way.how;
+        EXPECT_EQ(drawn, painted) << way.how;
+    }
+
+    QImageSurface s;
+    ASSERT_TRUE(s.setSize(300, 70));
+    s.fill(Black);
+    for (const Call& k : before)
+        Make(s, k);
+    s.setPen(next, 1);
+    s.line(0, 40, 299, 40);
+    ASSERT_EQ(s.image().format(), QImage::Format_RGB32);
+    s.fill(Black);
+    s.setPen(colourOf(7), 1);
+    s.ellipse(5, 12, 25, 30);
+    EXPECT_EQ(s.image().format(), QImage::Format_Indexed8) << "the fill starts over in 8 bits";
+    EXPECT_EQ(s.image().colorCount(), 2) << "with a fresh palette";
+    EXPECT_EQ(Colours(s.image()), Painted(300, 70, [&](QPainter& p) {
+                  p.setPen(QColor(7, 40, 200));
+                  p.drawEllipse(QRect(5, 12, 20, 18));
+              }));
 }
 
 TEST(QImageSurface, DrawingWhileTheNotesAreCompletedInPartsKeepsTheOrder) {
@@ -278,7 +451,7 @@ TEST(QImageSurface, DrawingWhileTheNotesAreCompletedInPartsKeepsTheOrder) {
         p.drawEllipse(QRect(500, 1030, 2, 2));
         p.drawLine(0, 1050, w, 1050);
     });
-    EXPECT_EQ(s.image(), want);
+    EXPECT_EQ(Colours(s.image()), want);
     EXPECT_FALSE(s.painting());
 }
 
@@ -300,7 +473,7 @@ TEST(QImageSurface, TextIsWhatDrawTextDraws) {
             p.setPen(QColor(255, 255, 0));
             p.drawText(5, 5 + m.ascent(), label);
         });
-        EXPECT_EQ(s.image(), want) << label;
+        EXPECT_EQ(Colours(s.image()), want) << label;
     }
 }
 
