@@ -95,7 +95,12 @@ TEST(LineList, StaysTheSameAsOneStringALineThroughEveryEdit) {
     };
     LineList list;
     std::vector<std::string> model;
+    // Copies taken on the way share the lines until the list changes; each must keep the lines
+    // of its moment through every later edit.
+    std::vector<std::pair<LineList, std::vector<std::string>>> copies;
     for (int step = 0; step < 3000; ++step) {
+        if (step % 250 == 0)
+            copies.emplace_back(list, model);
         const int n = static_cast<int>(model.size());
         auto any = [&](int count) {
             return std::uniform_int_distribution<int>(0, count - 1)(random);
@@ -159,6 +164,8 @@ TEST(LineList, StaysTheSameAsOneStringALineThroughEveryEdit) {
     }
     EXPECT_EQ(list.toStrings(), model);
     EXPECT_EQ(list, LineList(model));
+    for (const auto& [copy, then] : copies)
+        EXPECT_EQ(copy.toStrings(), then);
     std::size_t bytes = 0;
     for (const std::string& line : model)
         bytes += line.size();

@@ -23,5 +23,21 @@ TEST(PackedLines, DeflatedLinesUnpackToTheSameBytes) {
     EXPECT_LT(Pack(list).deflatedCopy()->bytes(), Pack(list).bytes() / 2);
 }
 
+// Packing a whole list shares its lines rather than copying them; the packed lines still keep
+// the lines of their moment when the list changes afterwards, and a part is a copy of its own.
+TEST(PackedLines, KeepTheLinesOfTheirMomentWhenTheListChanges) {
+    LineList list{"a", "b", "c"};
+    const PackedLines whole = Pack(list);
+    const PackedLines middle(list, 1, 2);
+    EXPECT_TRUE(whole.lines().sharesWith(list));
+    list.put(1, "changed, and longer than before");
+    list.remove(0);
+    list.add("d");
+    EXPECT_FALSE(whole.lines().sharesWith(list));
+    EXPECT_EQ(whole.unpack(), (LineList{"a", "b", "c"}));
+    EXPECT_EQ(middle.unpack(), LineList{"b"});
+    EXPECT_EQ(list, (LineList{"changed, and longer than before", "c", "d"}));
+}
+
 } // namespace
 } // namespace krt
