@@ -1005,15 +1005,16 @@ void TForm1::SpeedButton5Click() {
     }
     // A list view lays out all its rows in the event round after its reload (tens of ms for
     // 140 000 lines): a round after each, so that the three do not add up in one.
+    const auto round = [this] {
+        pacer_.restart();
+        pacer_();
+    };
     refreshPlanets();
-    pacer_.restart();
-    pacer_();
+    round();
     refreshWork();
-    pacer_.restart();
-    pacer_();
+    round();
     refreshMemo();
-    pacer_.restart();
-    pacer_();
+    round();
     const krt::ReportSave saved = saveReportFile(report);
     pacer_();
     if (saved.error) {

@@ -269,18 +269,13 @@ std::optional<QString> WriteLineFile(const QString& path, const LineList& lines,
         std::string block;
         block.reserve(kBlock + 2);
         for (const std::string_view line : lines) {
-            if (block.size() + line.size() + 2 > kBlock && !block.empty()) {
+            block += line;
+            block += "\r\n";
+            if (block.size() >= kBlock) {
                 if (!WriteAll(fd, block))
                     return false;
                 block.clear();
             }
-            if (line.size() + 2 > kBlock) { // a line longer than a block goes on its own
-                if (!WriteAll(fd, line) || !WriteAll(fd, "\r\n"))
-                    return false;
-                continue;
-            }
-            block += line;
-            block += "\r\n";
         }
         return WriteAll(fd, block);
     });

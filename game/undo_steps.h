@@ -6,10 +6,10 @@
 // race count before and after. Of the two sides of a change it holds only the one that is not
 // in the lists: a done step the removed lines, an undone step the added ones; undo and redo
 // move the lines that leave the lists into the step. A click that places a planet thus costs no
-// line at all, Generate and Report one copy of the lines they replaced, and taking a step costs
-// no copy of what the command wrote. The window's undo stack and the journal's replay keep the
-// same steps by the same rules, so an undo in the journal always finds the step it undid in the
-// window.
+// line at all, Generate and Report the lines they replaced (kept, not copied: a list's copy
+// shares its lines), and taking a step costs no copy of what the command wrote. The window's undo
+// stack and the journal's replay keep the same steps by the same rules, so an undo in the journal
+// always finds the step it undid in the window.
 
 #include "game/game.h"
 #include "text/packed_lines.h"

@@ -63,15 +63,23 @@ void AppendNumbered(std::string& out, std::string_view line, std::int32_t number
     out += line.substr(field);
 }
 
-// The lines again, each with the number `number()` gives it, in their order.
-template <class Number> void Renumber(LineList& planets, Number number) {
+// The lines again, each with the number `number()` gives it, in their order; `written(k, line)`
+// sees each new line k as soon as it is written.
+template <class Number, class Written>
+void Renumber(LineList& planets, Number number, Written written) {
     LineList out;
     // A 32-bit number has at most eleven characters.
     out.reserve(static_cast<std::size_t>(planets.count()),
                 planets.textBytes() + 11 * static_cast<std::size_t>(planets.count()));
-    for (const std::string_view line : planets)
+    for (const std::string_view line : planets) {
         out.addWritten([&](std::string& bytes) { AppendNumbered(bytes, line, number()); });
+        written(out.count() - 1, out.get(out.count() - 1));
+    }
     planets = std::move(out);
+}
+
+template <class Number> void Renumber(LineList& planets, Number number) {
+    Renumber(planets, number, [](int, std::string_view) {});
 }
 
 // A line AppendNumbered only has its first field exchanged in.
@@ -286,25 +294,22 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     ownerOf.reserve(planetCount);
     found.reserve(planetCount);
     {
-        LineList renumbered;
-        // With room for every number's eleven characters the buffer never moves while it is
-        // written.
-        renumbered.reserve(planetCount, planets.textBytes() + 11 * planetCount);
         std::vector<std::size_t> seen;
         std::int32_t number = 0;
-        for (const std::string_view old : planets) {
+        auto next = [&] {
             // A long list lets the window paint meanwhile; it only reads the lines.
             if (++number % kLinesPerEvent == 0)
                 pending();
-            renumbered.addWritten([&](std::string& bytes) { AppendNumbered(bytes, old, number); });
-            const auto line = static_cast<std::uint32_t>(renumbered.count() - 1);
-            const std::string_view t = TrimmedView(renumbered.get(static_cast<int>(line)));
-            ForEachOwnerTag(t, index, seen, [&](std::size_t owner, std::size_t tagStart) {
-                ownerOf.push_back(static_cast<std::uint32_t>(owner));
-                found.push_back({line, static_cast<std::uint32_t>(tagStart)});
-            });
-        }
-        planets = std::move(renumbered);
+            return number;
+        };
+        Renumber(planets, next, [&](int line, std::string_view renumbered) {
+            ForEachOwnerTag(TrimmedView(renumbered), index, seen,
+                            [&](std::size_t owner, std::size_t tagStart) {
+                                ownerOf.push_back(static_cast<std::uint32_t>(owner));
+                                found.push_back({static_cast<std::uint32_t>(line),
+                                                 static_cast<std::uint32_t>(tagStart)});
+                            });
+        });
     }
     pending();
 

@@ -4,23 +4,25 @@
 
 namespace krt {
 
-LineList::LineList(std::initializer_list<std::string_view> lines) {
+namespace {
+
+// The lines of a container of strings or views, with room for all of them made first.
+template <class Lines> LineList ListOf(const Lines& lines) {
     std::size_t bytes = 0;
     for (std::string_view line : lines)
         bytes += line.size();
-    reserve(lines.size(), bytes);
+    LineList list;
+    list.reserve(lines.size(), bytes);
     for (std::string_view line : lines)
-        add(line);
+        list.add(line);
+    return list;
 }
 
-LineList::LineList(const std::vector<std::string>& lines) {
-    std::size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size();
-    reserve(lines.size(), bytes);
-    for (const std::string& line : lines)
-        add(line);
-}
+} // namespace
+
+LineList::LineList(std::initializer_list<std::string_view> lines) : LineList(ListOf(lines)) {}
+
+LineList::LineList(const std::vector<std::string>& lines) : LineList(ListOf(lines)) {}
 
 void LineList::put(int i, std::string_view line) {
     const auto kept = ownKeeping();
@@ -48,21 +50,10 @@ void LineList::remove(int i) {
 }
 
 void LineList::append(const LineList& other) {
-    if (other.empty())
-        return;
-    if (empty()) {
+    if (empty())
         *this = other; // shares
-        return;
-    }
-    const LineList from = other; // keeps the lines while they are copied, even from this list
-    Data& d = own();
-    d.spans.reserve(d.spans.size() + from.data_->spans.size());
-    d.bytes.reserve(d.bytes.size() + from.textBytes());
-    for (std::size_t k = 0; k < from.data_->spans.size(); ++k) {
-        const std::string_view line = from.at(k);
-        d.spans.push_back({d.bytes.size(), line.size()});
-        d.bytes.append(line);
-    }
+    else
+        replace(count(), 0, other);
 }
 
 void LineList::replace(int at, int count, const LineList& incoming) {
