@@ -753,6 +753,11 @@ void TForm1::Timer1Timer() {
     if (!StartupPending)
         return;
     StartupPending = false;
+    runStartUp();
+    emit startUpFinished();
+}
+
+void TForm1::runStartUp() {
     BusyScope busy(*this);
     removeSaveLeftovers();
 

@@ -215,6 +215,11 @@ class TForm1 : public QMainWindow {
     /// True from window creation until the deferred start-up begins.
     bool StartupPending = false;
 
+  signals:
+    /// The deferred start-up has ended: the lists and settings are read (or their error box
+    /// has been answered) and the map is drawn.
+    void startUpFinished();
+
   public slots:
     void FormCreate();
     void Timer1Timer();
@@ -249,6 +254,8 @@ class TForm1 : public QMainWindow {
     /// file does not exist, so nothing the program could not read is ever replaced.
     enum class ListState { NotRead, Read, Failed };
 
+    /// The start-up's reading, layout and first drawing (Timer1Timer's work).
+    void runStartUp();
     void createControls();
     void createMenus();
     void createShortcuts();

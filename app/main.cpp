@@ -64,5 +64,19 @@ int main(int argc, char** argv) {
     krt::TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);
     form.showMaximized();
+    // WKRT_QUIT_AFTER_START=1 closes the window (its close saves, as a user's close does) as
+    // soon as the start-up has ended, so a headless run proves that the program starts. A
+    // close that could not save keeps the window; the run then ends with status 1.
+    if (qEnvironmentVariable("WKRT_QUIT_AFTER_START") == QLatin1String("1")) {
+        QObject::connect(&form, &TForm1::startUpFinished, &form, [&form] {
+            QMetaObject::invokeMethod(
+                &form,
+                [&form] {
+                    if (!form.close())
+                        QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     return app.exec();
 }

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRT_BUILD_TESTS=OFF
-cmake --build build/release --target wKRT
+cmake --build build/release --target programs
 # The launcher and the program, staged in the build folder; the launcher copies the program
 # into the user's folder whenever the build has changed it.
 cmake --install build/release --prefix build/release/install --component program >/dev/null
