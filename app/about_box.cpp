@@ -3,7 +3,7 @@
 #include "app/icons.h"
 #include "app/jpeg_image.h"
 #include "app/key_list.h"
-#include "app/settings.h"
+#include "files/settings.h"
 
 #include <QFile>
 #include <QFrame>

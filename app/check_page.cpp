@@ -1,11 +1,11 @@
 #include "app/check_page.h"
 
-#include "app/cp1251.h"
 #include "app/form1.h"
 #include "app/free_memory.h"
-#include "app/text_file.h"
 #include "check/check_text.h"
 #include "check/texts.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "game/check_params.h"
 #include "generator/cluster_generator.h"
 #include "report/report_assembly.h"

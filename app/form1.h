@@ -14,7 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/event_pacer.h"
-#include "app/report_file.h"
+#include "files/report_file.h"
 #include "game/game.h"
 #include "text/line_list.h"
 

@@ -3,12 +3,12 @@
 
 #include "app/about_box.h"
 #include "app/app_title.h"
-#include "app/cp1251.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/free_memory.h"
 #include "app/icons.h"
 #include "app/single_instance.h"
+#include "files/cp1251.h"
 
 #include <QApplication>
 #include <QMessageBox>

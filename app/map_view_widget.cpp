@@ -1,13 +1,13 @@
 #include "app/map_view_widget.h"
 
 #include "app/check_page.h"
-#include "app/cp1251.h"
 #include "app/form1.h"
 #include "app/map_image.h"
-#include "app/map_marks.h"
-#include "app/picture_export.h"
+#include "files/cp1251.h"
 #include "game/game.h"
 #include "generator/cluster_generator.h"
+#include "picture/map_marks.h"
+#include "picture/picture_export.h"
 
 #include <QAction>
 #include <QApplication>

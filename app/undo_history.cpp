@@ -2,10 +2,10 @@
 
 #include "app/form1.h"
 #include "app/free_memory.h"
-#include "app/journal_file.h"
 #include "app/map_view_widget.h"
 #include "app/spin_edit.h"
-#include "app/text_file.h"
+#include "files/journal_file.h"
+#include "files/text_file.h"
 
 #include <QAction>
 #include <QApplication>

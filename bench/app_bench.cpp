@@ -7,9 +7,9 @@
 //       --benchmark_report_aggregates_only
 
 #include "app/radio_group.h"
-#include "app/text_file.h"
 #include "bench/app_window.h"
 #include "bench/qt_benchmark_main.h"
+#include "files/text_file.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -4,9 +4,9 @@
 //
 //   build/release/bench/journal_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 
-#include "app/journal_file.h"
-#include "app/text_file.h"
 #include "bench/race_cluster_grid.h"
+#include "files/journal_file.h"
+#include "files/text_file.h"
 #include "game/journal.h"
 
 #include <QTemporaryDir>

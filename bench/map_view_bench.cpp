@@ -6,11 +6,11 @@
 //       --benchmark_report_aggregates_only=true   (one command line)
 
 #include "app/map_image.h"
-#include "app/map_marks.h"
-#include "app/qimage_surface.h"
 #include "bench/qt_benchmark_main.h"
 #include "generator/random.h"
 #include "map/records.h"
+#include "picture/map_marks.h"
+#include "picture/qimage_surface.h"
 #include "text/fields.h"
 #include "view/map_index.h"
 

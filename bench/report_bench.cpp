@@ -2,9 +2,9 @@
 // the file bytes (shuffle, sort, renumber, header, status block, every table), measured against
 // a minimal implementation in the same run, and the whole command with the file write.
 
-#include "app/report_file.h"
 #include "bench/minimal_report.h"
 #include "bench/race_cluster_grid.h"
+#include "files/report_file.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
 #include "report/report_assembly.h"

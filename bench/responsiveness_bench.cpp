@@ -11,9 +11,9 @@
 
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
-#include "app/text_file.h"
 #include "bench/app_window.h"
 #include "bench/qt_benchmark_main.h"
+#include "files/text_file.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

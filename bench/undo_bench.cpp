@@ -9,10 +9,10 @@
 #include "app/form1.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
-#include "app/text_file.h"
 #include "app/undo_history.h"
 #include "bench/qt_benchmark_main.h"
 #include "bench/race_cluster_grid.h"
+#include "files/text_file.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 //
 //   build/release/bench/view_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only
 
-#include "app/qimage_surface.h"
 #include "bench/qt_benchmark_main.h"
 #include "generator/random.h"
 #include "map/records.h"
+#include "picture/qimage_surface.h"
 #include "text/fields.h"
 #include "view/map_view.h"
 

@@ -1,6 +1,6 @@
-#include "app/ini_file.h"
+#include "files/ini_file.h"
 
-#include "app/text_file.h"
+#include "files/text_file.h"
 #include "text/fields.h"
 
 namespace krt {

@@ -1,7 +1,7 @@
-#include "app/report_file.h"
+#include "files/report_file.h"
 
-#include "app/cp1251.h"
-#include "app/text_file.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "report/report_assembly.h"
 
 namespace krt {

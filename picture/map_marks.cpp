@@ -1,6 +1,6 @@
-#include "app/map_marks.h"
+#include "picture/map_marks.h"
 
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 #include "generator/cluster_generator.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "app/cp1251.h"
-#include "app/qimage_surface.h"
+#include "files/cp1251.h"
 #include "generator/random.h"
+#include "picture/qimage_surface.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
 

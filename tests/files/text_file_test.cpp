@@ -1,6 +1,6 @@
-#include "app/text_file.h"
-#include "tests/app/file_bytes.h"
-#include "tests/app/file_faults.h"
+#include "files/text_file.h"
+#include "tests/files/file_bytes.h"
+#include "tests/files/file_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,7 +366,7 @@ TEST(SaveLeftovers, AKilledSaveLeavesTheOldFileAndOneTemporaryFileTheStartRemove
 
 } // namespace
 
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
-#include "app/journal_file.h"
+#include "files/journal_file.h"
 
-#include "app/text_file.h"
+#include "files/text_file.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/cp1251.h"
-#include "app/report_file.h"
-#include "tests/app/file_bytes.h"
+#include "files/cp1251.h"
+#include "files/report_file.h"
+#include "tests/files/file_bytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/game_files.h"
+#include "files/game_files.h"
 
-#include "app/text_file.h"
+#include "files/text_file.h"
 
 namespace krt {
 

@@ -1,7 +1,7 @@
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "tests/app/file_bytes.h"
-#include "tests/app/file_faults.h"
+#include "files/ini_file.h"
+#include "files/settings.h"
+#include "tests/files/file_bytes.h"
+#include "tests/files/file_faults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "app/picture_export.h"
+#include "picture/picture_export.h"
 
-#include "app/map_marks.h"
-#include "app/qimage_surface.h"
-#include "app/text_file.h"
+#include "files/text_file.h"
+#include "picture/map_marks.h"
+#include "picture/qimage_surface.h"
 #include "view/map_index.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // Full disks for the file tests: a seam that makes the disk full at a chosen point of a write
 // (any user), and a real tmpfs of a few pages mounted for one test (root only).
 
-#include "app/text_file.h"
+#include "files/text_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "files/settings.h"
 
-#include "app/ini_file.h"
-#include "app/text_file.h"
+#include "files/ini_file.h"
+#include "files/text_file.h"
 #include "text/fields.h"
 
 #include <utility>

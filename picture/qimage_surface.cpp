@@ -1,6 +1,6 @@
-#include "app/qimage_surface.h"
+#include "picture/qimage_surface.h"
 
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 #include "view/parallel.h"
 
 #include <QGlyphRun>

@@ -1,5 +1,5 @@
-#include "app/ini_file.h"
-#include "tests/app/file_bytes.h"
+#include "files/ini_file.h"
+#include "tests/files/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
