@@ -3,11 +3,11 @@
 // display, Report over 140000 planets, the Save command, and the start from window creation to
 // the drawn map with 14000 and 140000 planets.
 //
-//   QT_QPA_PLATFORM=offscreen build-release/bench/app_bench --benchmark_repetitions=10
+//   QT_QPA_PLATFORM=offscreen build/release/bench/app_bench --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only
 
 #include "app/radio_group.h"
-#include "bench/app_window.h"
+#include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
 

@@ -2,7 +2,7 @@
 // the file bytes (shuffle, sort, renumber, header, status block, every table), measured against
 // a minimal implementation in the same run, and the whole command with the file write.
 
-#include "bench/minimal_report.h"
+#include "bench/report/minimal_report.h"
 #include "bench/race_cluster_grid.h"
 #include "files/report_file.h"
 #include "generator/cluster_generator.h"

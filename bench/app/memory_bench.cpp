@@ -10,7 +10,7 @@
 
 #include "app/check_page.h"
 #include "app/spin_edit.h"
-#include "bench/app_window.h"
+#include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
 

@@ -3,7 +3,7 @@
 // implementation of the same rules in the same run; and one crowded cluster where nearly every
 // placement runs to its 501st attempt.
 
-#include "bench/minimal_generator.h"
+#include "bench/generator/minimal_generator.h"
 #include "bench/race_cluster_grid.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"

@@ -3,16 +3,15 @@
 # over a folder with 140 000 planets (10 000 race clusters, generated first), each over several
 # runs on a fresh copy of its folder, and prints the medians in milliseconds.
 #
-#   sh bench/cli_times.sh [RUNS]
+#   sh bench/cli/cli_times.sh [RUNS]
 #
 # Uses build/release/cli/wkrt-cli (or $KRT_CLI), building it in Release when it is missing.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 runs="${1:-9}"
 cli="${KRT_CLI:-build/release/cli/wkrt-cli}"
 if [ ! -x "$cli" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRT_BUILD_TESTS=OFF \
-    -DKRT_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/release --target wkrt-cli -j "${KRT_JOBS:-4}" >/dev/null
   cli=build/release/cli/wkrt-cli
 fi

@@ -11,7 +11,7 @@
 
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
-#include "bench/app_window.h"
+#include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
 
