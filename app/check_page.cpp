@@ -322,7 +322,7 @@ CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
     if (withTable)
         out.table = BuildFairnessTable(map);
     out.races = map.params.races;
-    out.clusters = static_cast<int>(map.clusters.size() + map.unusableClusterLines.size());
+    out.clusters = static_cast<int>(map.clusters.size() + map.unusableClusterCount);
     out.planets = static_cast<int>(map.planets.size());
     return out;
 }

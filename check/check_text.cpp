@@ -24,6 +24,11 @@ std::string Places(const Finding& f, MapList list, int most) {
         out += (shown > 0 ? ", " : "") + std::to_string(ref.line + 1);
         ++shown;
     }
+    // The lines a finding does not name are those behind its last one.
+    if (f.moreLines && shown > 0 && shown < most && f.lines.back().list == list) {
+        out += ", ";
+        out += texts::More;
+    }
     return out;
 }
 

@@ -15,7 +15,7 @@ namespace krt {
 /// "ошибка: <text>" and so on.
 std::string FindingLine(const Finding& finding);
 /// The lines a finding concerns, 1-based: "кластеры 3, 4; планеты 17"; at most `most` numbers
-/// per list, then "…".
+/// per list, then "…" (also behind the last line of a finding that names only some).
 std::string FindingPlaces(const Finding& finding, int most = 8);
 
 /// The value as the table shows it: two decimals for distances and sums, whole numbers for

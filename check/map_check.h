@@ -6,6 +6,7 @@
 
 #include "text/line_list.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,12 +71,16 @@ struct MapReading {
     /// Race clusters in the order Generate numbers them, usable or not: a race cluster whose
     /// coordinates are unreadable still takes its race number.
     std::int32_t raceClusters = 0;
-    /// Lines of the cluster list that are not blank but unusable.
+    /// Lines of the cluster list that are not blank but unusable: the first ListedFindings of
+    /// them, and how many there are in all.
     std::vector<UnreadLine> unusableClusterLines;
+    std::int64_t unusableClusterCount = 0;
     /// Readable planet lines (those with a name), in list order.
     std::vector<CheckedPlanet> planets;
-    /// Planet lines without a name (blank lines are not counted).
+    /// Planet lines without a name (blank lines are not counted): the first ListedFindings of
+    /// them, and how many there are in all.
     std::vector<UnreadLine> unreadablePlanetLines;
+    std::int64_t unreadablePlanetCount = 0;
     /// The names and owners the planets point into (a vector keeps its bytes where they are when
     /// the reading is moved).
     std::vector<char> texts;
@@ -97,23 +102,39 @@ struct LineRef {
     friend bool operator==(const LineRef&, const LineRef&) = default;
 };
 
+/// Of one kind of finding (planets outside the map, a pair of planets too close, ...) the first
+/// this many are listed; the rest are counted on one line after them.
+inline constexpr std::size_t ListedFindings = 2000;
+/// A finding names at most this many lines; `moreLines` tells that it concerns more.
+inline constexpr std::size_t MaxFindingLines = 1000;
+
 struct Finding {
     Severity severity = Severity::Note;
     /// A short Russian text, Windows-1251 bytes.
     std::string text;
     /// The lines it concerns, the most telling first; may be empty.
     std::vector<LineRef> lines;
+    /// It concerns more lines than the MaxFindingLines in `lines`.
+    bool moreLines = false;
+    /// 0 for a finding of its own. The line after the listed findings of a kind that has more
+    /// than ListedFindings of them ("… и ещё 998 000 таких же") stands for the `unlisted`
+    /// findings of that kind it counts, and has their severity.
+    std::int64_t unlisted = 0;
 };
 
 /// The findings in a fixed order: the lists' readability, then staleness, ownership, clusters
 /// (overlaps, edges), planets (outside the map, spacing), then duplicates. An empty map gives
-/// the one error "no race cluster".
+/// the one error "no race cluster". Of every kind at most ListedFindings are listed, the rest
+/// counted on one line behind them; the work for a map of a million lines stays near its size
+/// whatever they hold (a million clusters overlapping each other, a million planets at one
+/// spot of one cluster).
 std::vector<Finding> CheckMap(const MapReading& map);
 std::vector<Finding> CheckMap(const LineList& clusters, const LineList& planets,
                               const CheckParams& params);
 
+/// Every finding, the unlisted ones that a count line stands for included.
 struct FindingCounts {
-    int errors = 0, warnings = 0, notes = 0;
+    std::int64_t errors = 0, warnings = 0, notes = 0;
 };
 FindingCounts CountFindings(const std::vector<Finding>& findings);
 

@@ -73,6 +73,10 @@ inline constexpr std::string_view NoOwner2 =
     ") \xED\xE5 \xEF\xEE\xEF\xE0\xE4\xF3\xF2 \xE2 \xEE\xF2\xF7\xB8\xF2";
 // …
 inline constexpr std::string_view More = "\x85";
+// … и ещё
+inline constexpr std::string_view MoreOfKind1 = "\x85 \xE8 \xE5\xF9\xB8 ";
+//  таких же
+inline constexpr std::string_view MoreOfKind2 = " \xF2\xE0\xEA\xE8\xF5 \xE6\xE5";
 // Кластеры N=
 inline constexpr std::string_view Clusters = "\xCA\xEB\xE0\xF1\xF2\xE5\xF0\xFB N=";
 //  и N=

@@ -54,9 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<Finding> findings = CheckMap(map);
     const FindingCounts n = CountFindings(findings);
-    KRT_CHECK(static_cast<std::size_t>(n.errors + n.warnings + n.notes) == findings.size());
+    // A count line stands for the findings it counts; of a kind at most ListedFindings are
+    // listed, and no finding names more than MaxFindingLines lines.
+    std::int64_t counted = 0;
+    for (const Finding& f : findings)
+        counted += f.unlisted > 0 ? f.unlisted : 1;
+    KRT_CHECK(n.errors + n.warnings + n.notes == counted);
     for (const Finding& f : findings) {
         KRT_CHECK(!f.text.empty());
+        KRT_CHECK(f.lines.size() <= MaxFindingLines);
+        KRT_CHECK(f.unlisted == 0 || f.lines.empty());
         for (const LineRef& ref : f.lines) {
             const LineList& list = ref.list == MapList::Clusters ? clusters : planets;
             KRT_CHECK(ref.line >= 0 && ref.line < list.count());

@@ -7,7 +7,9 @@
 #include "app/form1.h"
 #include "app/map_image.h"
 #include "app/spin_edit.h"
+#include "files/text_file.h"
 #include "generator/cluster_generator.h"
+#include "generator/planet_kinds.h"
 #include "generator/random.h"
 #include "text/fields.h"
 
@@ -52,6 +54,35 @@ inline LineList Planets(const LineList& clusters) {
     LineList planets, scratch;
     krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, nullptr);
     return planets;
+}
+
+/// What a million-line folder holds: a planet list or a cluster list.
+enum class MillionLines { Planets, Clusters };
+
+/// `count` lines of the list `kind` at random spots of a 1000 light-year square (the folder's
+/// map is the first run's 200, so most lie outside it), made here rather than kept in the
+/// repository: planet lines with the kinds' names (repeated names and numbers among them) and
+/// owners "Uninhabited", or cluster lines, half of them race clusters. No settings file.
+inline void WriteMillionLineFolder(const QString& folder, MillionLines kind, int count = 1000000) {
+    krt::RandomState random;
+    LineList lines;
+    lines.reserve(static_cast<std::size_t>(count), std::size_t(count) * 96);
+    const krt::PlanetKind kinds[] = {krt::PlanetKind::N, krt::PlanetKind::B, krt::PlanetKind::S,
+                                     krt::PlanetKind::R, krt::PlanetKind::T};
+    for (int i = 0; i < count; ++i) {
+        const std::string x = krt::FixedText(krt::RandomReal(random, 0, 1000), 2);
+        const std::string y = krt::FixedText(krt::RandomReal(random, 0, 1000), 2);
+        if (kind == MillionLines::Clusters) {
+            lines.add(x + " " + y + (krt::RandomBelow(random, 2) ? " 1" : " 0"));
+            continue;
+        }
+        const krt::PlanetKind k = kinds[krt::RandomBelow(random, 5)];
+        const krt::KindValues v = krt::DrawKindValues(random, k);
+        lines.add(std::to_string(i % 50000 + 1) + " " + x + " " + y + " " +
+                  krt::PlanetName(random, k) + " " + krt::FixedText(v.size, 2) + " 0.00 0.00 " +
+                  krt::FixedText(v.resources, 2) + " Drive 0.00 0.00 0.00 0.00 <\\Uninhabited\\>");
+    }
+    krt::SaveLineFile(folder + (kind == MillionLines::Clusters ? "!CL.txt" : "!PL.txt"), lines);
 }
 
 /// A started window on an empty folder, shown on the planet list's page, with the map's size.

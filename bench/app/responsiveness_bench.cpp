@@ -9,6 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen build/rel/bench/responsiveness_bench
 //       --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
+#include "app/check_page.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "bench/app/app_window.h"
@@ -174,6 +175,53 @@ void BM_StartUpGaps(benchmark::State& state) {
     state.counters["planets"] = planets;
 }
 BENCHMARK(BM_StartUpGaps)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A folder holding a million planet lines (0) or cluster lines (1) of random spots, and no
+// settings file: the start-up loads and draws them, the map check runs to its end, and the
+// window closes (saving both lists). "drawn_ms" is the time to the drawn map, "checked_ms" to
+// the check's findings on the page; the time shown is the whole way to the closed window.
+void BM_MillionLinesGaps(benchmark::State& state) {
+    const auto kind = static_cast<krt::bench::MillionLines>(state.range(0));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    krt::bench::WriteMillionLineFolder(folder, kind);
+    krt::bench::SilentDialogs dialogs;
+    GapWatch watch;
+    double longest = 0, drawn = 0, checked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm1>(folder, dialogs);
+        form->Timer1->stop();
+        form->resize(1200, 900);
+        form->show();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        watch.start();
+        form->Timer1Timer();
+        drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        while (form->checkPage().checking())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        checked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!form->close())
+            state.SkipWithError("the window did not close");
+        longest = std::max(longest, watch.stop());
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    if (!dialogs.errors.empty())
+        state.SkipWithError("the window showed an error");
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["drawn_ms"] = drawn;
+    state.counters["checked_ms"] = checked;
+}
+BENCHMARK(BM_MillionLinesGaps)
+    ->ArgName("clusters")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
