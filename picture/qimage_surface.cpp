@@ -31,6 +31,9 @@ constexpr std::size_t MaxNotes = std::size_t{1} << 18;
 // A band of rows about the size of a core's cache, and the pixels one completeStep() does.
 constexpr qsizetype BandBytes = qsizetype{256} << 10;
 constexpr qsizetype StepPixels = qsizetype{2} << 20;
+// A band whose notes together set more pixels than this many times its own is completed from
+// its last note back (see completeBands).
+constexpr std::int64_t CrowdedBand = 3;
 // Colours an 8-bit bitmap holds.
 constexpr qsizetype PaletteSize = 256;
 // How far outside its geometry QPainter may set a pixel of a line or an ellipse, beyond the
@@ -407,11 +410,25 @@ void QImageSurface::sortIntoBands(int firstBand, int endBand) {
     };
     // Each band gets copies of its notes in their order, read from one place while it is drawn.
     bandStart_.assign(static_cast<std::size_t>(endBand - firstBand) + 1, 0);
+    // The pixels the notes set in each band, as their shapes' share of rows there.
+    std::vector<std::int64_t> painted(static_cast<std::size_t>(endBand - firstBand), 0);
     int first = 0, last = 0;
     for (const Note& n : notes_)
-        if (reach(n, first, last))
-            for (int b = first; b <= last; ++b)
+        if (reach(n, first, last)) {
+            const Shape& s = shapes_[n.shape];
+            const std::int64_t perRow = s.pixels / s.height + 1;
+            const std::int64_t y = std::int64_t{n.y} + s.top;
+            for (int b = first; b <= last; ++b) {
                 ++bandStart_[static_cast<std::size_t>(b - firstBand) + 1];
+                const std::int64_t rows =
+                    std::min<std::int64_t>(y + s.height, (b + 1) * bandRows_) -
+                    std::max<std::int64_t>(y, std::int64_t{b} * bandRows_);
+                painted[static_cast<std::size_t>(b - firstBand)] += perRow * rows;
+            }
+        }
+    bandCrowded_.assign(painted.size(), 0);
+    for (std::size_t b = 0; b < painted.size(); ++b)
+        bandCrowded_[b] = painted[b] > CrowdedBand * bandRows_ * std::int64_t{w};
     for (std::size_t b = 1; b < bandStart_.size(); ++b)
         bandStart_[b] += bandStart_[b - 1];
     bandNotes_.resize(bandStart_.back());
@@ -429,12 +446,18 @@ void QImageSurface::completeBands(int firstBand, int endBand) {
     const Note* const notes = bandNotes_.data();
     const std::uint32_t* const starts = bandStart_.data();
     const Shape* const shapes = shapes_.data();
+    const char* const crowded = bandCrowded_.data();
     // Each band's notes in their order; the bands share no pixels, so they go side by side.
     auto complete = [=](auto pixelType) {
         using Pixel = decltype(pixelType);
         ParallelFor(endBand - firstBand, [=](int i) {
             const int bandTop = (firstBand + i) * bandRows,
                       bandEnd = std::min(h, bandTop + bandRows);
+            if (crowded[i]) {
+                CompleteBackwards<Pixel>(bits, bytesPerLine, w, bandTop, bandEnd, notes + starts[i],
+                                         notes + starts[i + 1], shapes);
+                return;
+            }
             for (std::uint32_t k = starts[i]; k < starts[i + 1]; ++k) {
                 const Note n = notes[k];
                 const Shape& s = shapes[n.shape];
@@ -464,7 +487,76 @@ void QImageSurface::completeBands(int firstBand, int endBand) {
         complete(QRgb{});
 }
 
+template <class Pixel>
+void QImageSurface::CompleteBackwards(uchar* bits, qsizetype bytesPerLine, int w, int bandTop,
+                                      int bandEnd, const Note* first, const Note* end,
+                                      const Shape* shapes) {
+    // A pixel shows the last note that sets it, so the notes are taken from the last one back
+    // and each sets only the pixels no later note has set: those still open, kept per row as
+    // ascending [from, to) spans. Once every row is closed, the earlier notes show nowhere.
+    const int rows = bandEnd - bandTop;
+    std::vector<std::vector<std::pair<int, int>>> open(static_cast<std::size_t>(rows), {{0, w}});
+    int openRows = w > 0 ? rows : 0;
+    auto put = [&](Pixel* line, std::vector<std::pair<int, int>>& spans, std::int64_t from,
+                   std::int64_t to, QRgb value) {
+        const int a = static_cast<int>(std::max<std::int64_t>(from, 0));
+        const int b = static_cast<int>(std::min<std::int64_t>(to, w));
+        if (a >= b)
+            return;
+        auto it =
+            std::lower_bound(spans.begin(), spans.end(), a,
+                             [](const std::pair<int, int>& s, int x) { return s.second <= x; });
+        while (it != spans.end() && it->first < b) {
+            const int s = std::max(it->first, a), e = std::min(it->second, b);
+            FillSpan(line, w, s, e, value);
+            if (s == it->first && e == it->second) {
+                it = spans.erase(it);
+            } else if (s == it->first) {
+                it->first = e;
+                ++it;
+            } else if (e == it->second) {
+                it->second = s;
+                ++it;
+            } else {
+                const int tail = it->second;
+                it->second = s;
+                it = spans.insert(it + 1, {e, tail}) + 1;
+            }
+        }
+    };
+    for (const Note* n = end; n != first && openRows > 0;) {
+        --n;
+        const Shape& s = shapes[n->shape];
+        const int top = n->y + s.top;
+        const int from = std::max(bandTop, top), to = std::min(bandEnd, top + s.height);
+        const std::int64_t left = std::int64_t{n->x} + s.left;
+        for (int row = from; row < to; ++row) {
+            std::vector<std::pair<int, int>>& spans = open[static_cast<std::size_t>(row - bandTop)];
+            if (spans.empty())
+                continue;
+            Pixel* const line = reinterpret_cast<Pixel*>(bits + row * bytesPerLine);
+            if (s.solid) {
+                put(line, spans, left, left + s.width, n->value);
+            } else {
+                const Run* run = s.runs.data() + s.rowStart[static_cast<std::size_t>(row - top)];
+                const Run* const last =
+                    s.runs.data() + s.rowStart[static_cast<std::size_t>(row - top) + 1];
+                for (; run != last && !spans.empty(); ++run)
+                    put(line, spans, left + run->from, left + run->to,
+                        s.ownColours ? run->value : n->value);
+            }
+            if (spans.empty())
+                --openRows;
+        }
+    }
+}
+
 std::uint32_t QImageSurface::addShape(Shape shape) {
+    shape.pixels = 0;
+    if (shape.solid)
+        shape.pixels = std::int64_t{shape.width} * shape.height;
+    for (const Run& r : shape.runs)
+        shape.pixels += r.to - r.from;
     if (shapes_.size() >= MaxShapes)
         forgetShapes();
     shapes_.push_back(std::move(shape));

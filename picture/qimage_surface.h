@@ -91,6 +91,7 @@ class QImageSurface final : public DrawSurface {
         int left = 0, top = 0, width = 0, height = 0;
         bool solid = false;
         bool ownColours = false;   // the runs' colours, else the note's
+        std::int64_t pixels = 0;   // the pixels it sets
         std::vector<Run> runs;     // row by row
         std::vector<int> rowStart; // the runs of row r: [rowStart[r], rowStart[r + 1])
     };
@@ -134,6 +135,11 @@ class QImageSurface final : public DrawSurface {
     /// Sorts the notes into the bands [firstBand, endBand) they reach.
     void sortIntoBands(int firstBand, int endBand);
     void completeBands(int firstBand, int endBand);
+    /// Completes the notes [first, end) of a band whose notes paint it over several times.
+    template <class Pixel>
+    static void CompleteBackwards(uchar* bits, qsizetype bytesPerLine, int w, int bandTop,
+                                  int bandEnd, const Note* first, const Note* end,
+                                  const Shape* shapes);
     void completeNotes();
     const Glyphs& glyphs(unsigned char byte) const;
     qreal textExtentAdvance(std::string_view cp1251) const;
@@ -173,6 +179,8 @@ class QImageSurface final : public DrawSurface {
     int bandsDone_ = -1; // -1: none begun
     std::vector<std::uint32_t> bandStart_;
     std::vector<Note> bandNotes_;
+    // Per band of those: its notes paint it over several times (see completeBands).
+    std::vector<char> bandCrowded_;
 };
 
 } // namespace krt

@@ -361,6 +361,50 @@ TEST(QImageSurface, ShapesQPainterDrawsOnTheSideAreItsPixelsInTheirOrder) {
     }
 }
 
+TEST(QImageSurface, CrowdedBandsShowTheLastCallOnEveryPixel) {
+    // A band painted over many times is completed from its last call back: every pixel must
+    // still show the last call that sets it, whether the calls cover the band or leave holes.
+    const Rgb colours[] = {Yellow, Silver, Lime, Gray};
+    auto crowd = [&](int count, int spread, int most, int w) {
+        std::vector<Call> calls;
+        unsigned seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+        };
+        for (int i = 0; i < count; ++i) {
+            calls.push_back({Call::Pen, 1, 0, 0, 0, colours[i % 4]});
+            const int x = next(spread) - spread / 8, y = next(spread) - spread / 8,
+                      r = 1 + next(most);
+            calls.push_back({Call::Ellipse, x - r, y - r, x + r, y + r});
+            if (i % 3 == 0)
+                calls.push_back({Call::Text, x, y, 0, 0, colours[(i + 1) % 4], "N=17"});
+            if (i % 7 == 0)
+                calls.push_back({Call::Line, 0, y, w, y});
+        }
+        return calls;
+    };
+    std::vector<Call> heap;
+    for (int i = 0; i < 500; ++i) {
+        heap.push_back({Call::Pen, 1, 0, 0, 0, colours[i % 4]});
+        heap.push_back({Call::Ellipse, 40, 30, 90, 80});
+        heap.push_back({Call::Text, 65, 55, 0, 0, colours[(i + 2) % 4], "N=4711"});
+    }
+    const struct {
+        const char* what;
+        std::vector<Call> calls;
+        int w, h;
+    } cases[] = {
+        {"circles covering the band many times", crowd(3000, 240, 40, 200), 200, 150},
+        {"small circles leaving holes", crowd(900, 300, 6, 300), 300, 220},
+        {"one circle and label drawn again and again", heap, 160, 120},
+    };
+    for (const auto& c : cases) {
+        const auto [drawn, painted] = DrawnAndPainted(c.w, c.h, c.calls);
+        EXPECT_EQ(Colours(drawn), painted) << c.what;
+    }
+}
+
 TEST(QImageSurface, A257thColourTurnsTheBitmapInto32BitsAndTheNextFillBackInto8) {
     // 255 colours besides black fill the palette; the next comes by each way a colour enters,
     // with notes of indexes still pending and shapes of indexes kept, which must show the same
