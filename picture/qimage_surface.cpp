@@ -355,7 +355,10 @@ bool QImageSurface::completeStep() {
     const int step = static_cast<int>(
         std::max<qsizetype>(1, StepPixels / (qsizetype{bandRows_} * image_->width())));
     const int end = std::min(bands, bandsDone_ + step);
-    sortIntoBands(bandsDone_, end);
+    // The notes are sorted into all the bands at once: the notes stay as they are until every
+    // band is complete (a new note completes them first).
+    if (bandsDone_ == 0)
+        sortIntoBands(0, bands);
     completeBands(bandsDone_, end);
     bandsDone_ = end;
     if (bandsDone_ < bands)
@@ -398,34 +401,31 @@ void QImageSurface::note(int x, int y, std::uint32_t shape, QRgb value) {
 void QImageSurface::sortIntoBands(int firstBand, int endBand) {
     const int w = image_->width(), h = image_->height();
     const int top = firstBand * bandRows_, end = std::min(h, endBand * bandRows_);
-    // The bands a note reaches among these, none when it lies wholly off them.
-    auto reach = [&](const Note& n, int& first, int& last) {
-        const Shape& s = shapes_[n.shape];
-        const std::int64_t left = std::int64_t{n.x} + s.left, y = std::int64_t{n.y} + s.top;
-        if (left >= w || left + s.width <= 0 || y >= end || y + s.height <= top || s.height == 0)
-            return false;
-        first = static_cast<int>(std::max<std::int64_t>(y, top)) / bandRows_;
-        last = static_cast<int>(std::min<std::int64_t>(y + s.height, end) - 1) / bandRows_;
-        return true;
-    };
     // Each band gets copies of its notes in their order, read from one place while it is drawn.
+    // The bands a note reaches among these (none when it lies wholly off them) are worked out
+    // once, in the counting pass.
     bandStart_.assign(static_cast<std::size_t>(endBand - firstBand) + 1, 0);
     // The pixels the notes set in each band, as their shapes' share of rows there.
     std::vector<std::int64_t> painted(static_cast<std::size_t>(endBand - firstBand), 0);
-    int first = 0, last = 0;
-    for (const Note& n : notes_)
-        if (reach(n, first, last)) {
-            const Shape& s = shapes_[n.shape];
-            const std::int64_t perRow = s.pixels / s.height + 1;
-            const std::int64_t y = std::int64_t{n.y} + s.top;
-            for (int b = first; b <= last; ++b) {
-                ++bandStart_[static_cast<std::size_t>(b - firstBand) + 1];
-                const std::int64_t rows =
-                    std::min<std::int64_t>(y + s.height, (b + 1) * bandRows_) -
-                    std::max<std::int64_t>(y, std::int64_t{b} * bandRows_);
-                painted[static_cast<std::size_t>(b - firstBand)] += perRow * rows;
-            }
+    std::vector<std::pair<int, int>> reach(notes_.size(), {0, -1});
+    for (std::size_t k = 0; k < notes_.size(); ++k) {
+        const Note& n = notes_[k];
+        const Shape& s = shapes_[n.shape];
+        const std::int64_t left = std::int64_t{n.x} + s.left, y = std::int64_t{n.y} + s.top;
+        if (left >= w || left + s.width <= 0 || y >= end || y + s.height <= top || s.height == 0)
+            continue;
+        const int first = static_cast<int>(std::max<std::int64_t>(y, top)) / bandRows_;
+        const int last =
+            static_cast<int>(std::min<std::int64_t>(y + s.height, end) - 1) / bandRows_;
+        reach[k] = {first, last};
+        const std::int64_t perRow = s.pixels / s.height + 1;
+        for (int b = first; b <= last; ++b) {
+            ++bandStart_[static_cast<std::size_t>(b - firstBand) + 1];
+            const std::int64_t rows = std::min<std::int64_t>(y + s.height, (b + 1) * bandRows_) -
+                                      std::max<std::int64_t>(y, std::int64_t{b} * bandRows_);
+            painted[static_cast<std::size_t>(b - firstBand)] += perRow * rows;
         }
+    }
     bandCrowded_.assign(painted.size(), 0);
     for (std::size_t b = 0; b < painted.size(); ++b)
         bandCrowded_[b] = painted[b] > CrowdedBand * bandRows_ * std::int64_t{w};
@@ -433,10 +433,9 @@ void QImageSurface::sortIntoBands(int firstBand, int endBand) {
         bandStart_[b] += bandStart_[b - 1];
     bandNotes_.resize(bandStart_.back());
     std::vector<std::uint32_t> at(bandStart_.begin(), bandStart_.end() - 1);
-    for (const Note& n : notes_)
-        if (reach(n, first, last))
-            for (int b = first; b <= last; ++b)
-                bandNotes_[at[static_cast<std::size_t>(b - firstBand)]++] = n;
+    for (std::size_t k = 0; k < notes_.size(); ++k)
+        for (int b = reach[k].first; b <= reach[k].second; ++b)
+            bandNotes_[at[static_cast<std::size_t>(b - firstBand)]++] = notes_[k];
 }
 
 void QImageSurface::completeBands(int firstBand, int endBand) {
@@ -450,9 +449,9 @@ void QImageSurface::completeBands(int firstBand, int endBand) {
     // Each band's notes in their order; the bands share no pixels, so they go side by side.
     auto complete = [=](auto pixelType) {
         using Pixel = decltype(pixelType);
-        ParallelFor(endBand - firstBand, [=](int i) {
-            const int bandTop = (firstBand + i) * bandRows,
-                      bandEnd = std::min(h, bandTop + bandRows);
+        ParallelFor(endBand - firstBand, [=](int part) {
+            const int i = firstBand + part;
+            const int bandTop = i * bandRows, bandEnd = std::min(h, bandTop + bandRows);
             if (crowded[i]) {
                 CompleteBackwards<Pixel>(bits, bytesPerLine, w, bandTop, bandEnd, notes + starts[i],
                                          notes + starts[i + 1], shapes);

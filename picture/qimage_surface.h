@@ -132,7 +132,8 @@ class QImageSurface final : public DrawSurface {
     std::uint32_t addShape(Shape shape);
     /// Takes the opaque pixels of `pixels` as runs, with (originX, originY) as the noted point.
     static Shape ShapeOf(const QImage& pixels, int originX, int originY, bool ownColours);
-    /// Sorts the notes into the bands [firstBand, endBand) they reach.
+    /// Sorts the notes into the bands [firstBand, endBand) they reach (the first step of a
+    /// completion sorts them into all bands).
     void sortIntoBands(int firstBand, int endBand);
     void completeBands(int firstBand, int endBand);
     /// Completes the notes [first, end) of a band whose notes paint it over several times.
@@ -174,7 +175,7 @@ class QImageSurface final : public DrawSurface {
     std::array<std::vector<std::pair<int, std::uint32_t>>, 256> glyphShapes_;
     std::vector<Note> notes_;
     // While the notes are being completed: the rows of a band, the bands done, and the notes of
-    // the bands completed now, those of the k-th at bandNotes_[bandStart_[k] .. bandStart_[k + 1]).
+    // every band, those of band k at bandNotes_[bandStart_[k] .. bandStart_[k + 1]).
     int bandRows_ = 0;
     int bandsDone_ = -1; // -1: none begun
     std::vector<std::uint32_t> bandStart_;

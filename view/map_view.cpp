@@ -5,7 +5,9 @@
 #include "view/parallel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace krt {
 
@@ -54,27 +56,59 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
                   const std::function<void()>& events) {
     bool changed = false;
     const std::int64_t r = std::int64_t{clusterRadius} * scale;
+    // The lines are read a block at a time on a few threads (the reading is most of the work,
+    // and each line's own), then drawn and written back in the order of the list.
+    constexpr int Block = 16 * DrawStep;
+    struct Read {
+        std::size_t from = 0, size = 0; // the trimmed line within the line
+        bool usable = false, race = false;
+        std::int64_t cx = 0, cy = 0;
+    };
     const int n = clusters.count();
-    for (int i = 0; i < n; ++i) {
-        if (events && i % DrawStep == DrawStep - 1)
-            events();
-        // The line as it is written back: trimmed, or emptied when unusable.
-        std::string_view t = TrimmedLine(clusters.get(i));
-        if (!t.empty()) {
-            const ClusterReading c = ReadClusterLine(t);
-            if (!c.usable) {
-                t = {};
-            } else if (surface) {
-                const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
-                const Rgb colour = c.isRace() ? Yellow : Silver;
-                surface->setPen(colour, 1);
-                EllipseBox(*surface, cx - r, cy - r, cx + r, cy + r);
-                surface->text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
+    std::vector<Read> reads(static_cast<std::size_t>(std::min(n, Block)));
+    char label[16] = {'N', '='};
+    for (int begin = 0; begin < n; begin += Block) {
+        const int size = std::min(Block, n - begin);
+        ParallelFor((size + DrawStep - 1) / DrawStep, [&](int part) {
+            const int from = part * DrawStep, to = std::min(size, from + DrawStep);
+            for (int i = from; i < to; ++i) {
+                const std::string_view line = clusters.get(begin + i);
+                const std::string_view t = TrimmedLine(line);
+                Read& d = reads[static_cast<std::size_t>(i)];
+                d.from = static_cast<std::size_t>(t.data() - line.data());
+                d.size = t.size();
+                d.usable = false;
+                if (t.empty())
+                    continue;
+                const ClusterReading c = ReadClusterLine(t);
+                d.usable = c.usable;
+                d.race = c.isRace();
+                if (c.usable) {
+                    d.cx = PixelOf(c.x, scale);
+                    d.cy = PixelOf(c.y, scale);
+                }
             }
-        }
-        if (t.size() != clusters.get(i).size()) {
-            clusters.put(i, std::string(t));
-            changed = true;
+        });
+        for (int k = 0; k < size; ++k) {
+            const int i = begin + k;
+            if (events && i % DrawStep == DrawStep - 1)
+                events();
+            const Read& d = reads[static_cast<std::size_t>(k)];
+            if (d.usable && surface) {
+                const Rgb colour = d.race ? Yellow : Silver;
+                surface->setPen(colour, 1);
+                EllipseBox(*surface, d.cx - r, d.cy - r, d.cx + r, d.cy + r);
+                const char* end = std::to_chars(label + 2, label + sizeof label, i).ptr;
+                surface->text(ClampPixel(d.cx), ClampPixel(d.cy),
+                              std::string_view(label, static_cast<std::size_t>(end - label)),
+                              colour);
+            }
+            // The line as it is written back: trimmed, or emptied when unusable.
+            const std::size_t kept = d.usable ? d.size : 0;
+            if (kept != clusters.get(i).size()) {
+                clusters.put(i, std::string(clusters.get(i).substr(d.from, kept)));
+                changed = true;
+            }
         }
     }
     return changed;
