@@ -32,8 +32,9 @@ constexpr std::size_t MaxNotes = std::size_t{1} << 18;
 constexpr qsizetype BandBytes = qsizetype{256} << 10;
 constexpr qsizetype StepPixels = qsizetype{2} << 20;
 // A band whose notes together set more pixels than this many times its own is completed from
-// its last note back (see completeBands).
-constexpr std::int64_t CrowdedBand = 3;
+// its last note back (see completeBands): on a small map crowded with circles most of them are
+// hidden by later ones. Below it setting every pixel of every note is as quick.
+constexpr std::int64_t CrowdedBand = 32;
 // Colours an 8-bit bitmap holds.
 constexpr qsizetype PaletteSize = 256;
 // How far outside its geometry QPainter may set a pixel of a line or an ellipse, beyond the
@@ -427,8 +428,11 @@ void QImageSurface::sortIntoBands(int firstBand, int endBand) {
         }
     }
     bandCrowded_.assign(painted.size(), 0);
-    for (std::size_t b = 0; b < painted.size(); ++b)
-        bandCrowded_[b] = painted[b] > CrowdedBand * bandRows_ * std::int64_t{w};
+    for (std::size_t b = 0; b < painted.size(); ++b) {
+        const std::int64_t bandTop = (firstBand + static_cast<std::int64_t>(b)) * bandRows_;
+        const std::int64_t rows = std::min<std::int64_t>(h, bandTop + bandRows_) - bandTop;
+        bandCrowded_[b] = painted[b] > CrowdedBand * rows * w;
+    }
     for (std::size_t b = 1; b < bandStart_.size(); ++b)
         bandStart_[b] += bandStart_[b - 1];
     bandNotes_.resize(bandStart_.back());

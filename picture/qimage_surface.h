@@ -136,7 +136,7 @@ class QImageSurface final : public DrawSurface {
     /// completion sorts them into all bands).
     void sortIntoBands(int firstBand, int endBand);
     void completeBands(int firstBand, int endBand);
-    /// Completes the notes [first, end) of a band whose notes paint it over several times.
+    /// Completes the notes [first, end) of a band whose notes paint it over many times.
     template <class Pixel>
     static void CompleteBackwards(uchar* bits, qsizetype bytesPerLine, int w, int bandTop,
                                   int bandEnd, const Note* first, const Note* end,
@@ -180,7 +180,7 @@ class QImageSurface final : public DrawSurface {
     int bandsDone_ = -1; // -1: none begun
     std::vector<std::uint32_t> bandStart_;
     std::vector<Note> bandNotes_;
-    // Per band of those: its notes paint it over several times (see completeBands).
+    // Per band: its notes paint it over many times (see completeBands).
     std::vector<char> bandCrowded_;
 };
 

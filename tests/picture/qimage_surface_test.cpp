@@ -365,7 +365,9 @@ TEST(QImageSurface, CrowdedBandsShowTheLastCallOnEveryPixel) {
     // A band painted over many times is completed from its last call back: every pixel must
     // still show the last call that sets it, whether the calls cover the band or leave holes.
     const Rgb colours[] = {Yellow, Silver, Lime, Gray};
-    auto crowd = [&](int count, int spread, int most, int w) {
+    // `count` circles of radius 1 to `most` at random spots of [-spread / 8, spread) (or at one of
+    // `spots` spots), a third of them labelled, a seventh with a line across the bitmap.
+    auto crowd = [&](int count, int spread, int most, int w, int spots) {
         std::vector<Call> calls;
         unsigned seed = 12345;
         auto next = [&seed](int n) {
@@ -374,7 +376,9 @@ TEST(QImageSurface, CrowdedBandsShowTheLastCallOnEveryPixel) {
         };
         for (int i = 0; i < count; ++i) {
             calls.push_back({Call::Pen, 1, 0, 0, 0, colours[i % 4]});
-            const int x = next(spread) - spread / 8, y = next(spread) - spread / 8,
+            const int spot = spots > 0 ? next(spots) : 0;
+            const int x = spots > 0 ? 30 + spot * 23 : next(spread) - spread / 8,
+                      y = spots > 0 ? 40 + spot % 3 * 60 : next(spread) - spread / 8,
                       r = 1 + next(most);
             calls.push_back({Call::Ellipse, x - r, y - r, x + r, y + r});
             if (i % 3 == 0)
@@ -395,8 +399,8 @@ TEST(QImageSurface, CrowdedBandsShowTheLastCallOnEveryPixel) {
         std::vector<Call> calls;
         int w, h;
     } cases[] = {
-        {"circles covering the band many times", crowd(3000, 240, 40, 200), 200, 150},
-        {"small circles leaving holes", crowd(900, 300, 6, 300), 300, 220},
+        {"circles covering the band many times", crowd(3000, 240, 40, 200, 0), 200, 150},
+        {"circles heaped on a few spots, holes between", crowd(6000, 300, 20, 300, 11), 300, 220},
         {"one circle and label drawn again and again", heap, 160, 120},
     };
     for (const auto& c : cases) {
