@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/accessibility.h"
+#include "app/answering.h"
 #include "app/check_page.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
@@ -69,6 +70,8 @@ const QString kCloseWithoutSaving =
                    "программу без сохранения ?");
 // How often, in milliseconds, a long command shows its lists while it runs.
 constexpr qint64 kProgressInterval = 250;
+// A list file from this size on is read or written on a worker while the window answers.
+constexpr qint64 kAnsweringBytes = qint64{1} << 20;
 
 QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
     auto* p = new QFrame(parent);
@@ -787,7 +790,19 @@ void TForm1::endBusy() {
 }
 
 bool TForm1::loadList(const QString& bareName, krt::ListFile& into, ListState& state) {
-    into = krt::ReadListFile(filePath(bareName)).file;
+    const QString path = filePath(bareName);
+    // A file of a million lines takes a while to read and split into lines: a worker does it
+    // while the window answers (the start-up holds the lock). A small one is read at once.
+    if (QFileInfo(path).size() < kAnsweringBytes) {
+        into = krt::ReadListFile(path).file;
+    } else {
+        into = krt::RunAnswering([path] {
+            krt::ListFile file = krt::ReadListFile(path).file;
+            if (file.state == krt::ListFile::State::Read)
+                file.lines = krt::LinesFromBytes(file.bytes);
+            return file;
+        });
+    }
     if (into.state == krt::ListFile::State::Unreadable) {
         state = ListState::Failed;
         return false;
@@ -801,7 +816,11 @@ std::optional<QString> TForm1::saveList(const QString& bareName, const LineList&
     const QString path = filePath(bareName);
     if (state != ListState::Read && krt::PathEntryExists(path))
         return std::nullopt; // never read: its content is kept
-    return krt::SaveLineFile(path, list);
+    // Writing and syncing a large list takes a while: a worker writes a copy of it (which shares
+    // its lines) while the window answers. The callers hold the lock.
+    if (list.textBytes() < static_cast<std::size_t>(kAnsweringBytes))
+        return krt::SaveLineFile(path, list);
+    return krt::RunAnswering([path, lines = list] { return krt::SaveLineFile(path, lines); });
 }
 
 std::optional<QString> TForm1::saveClusterList() {
@@ -864,6 +883,9 @@ void TForm1::runStartUp() {
         listsRead ? krt::SettingsFileError(ini) : std::optional<QString>();
     const krt::LoadStop stop =
         game_.load(clusterFile, planetFile, listsRead ? krt::LoadSettings(ini) : krt::Settings());
+    // The lists hold the lines now: the files' bytes are not needed for the drawing and check.
+    clusterFile = {};
+    planetFile = {};
     refreshClusters();
     if (stop == krt::LoadStop::ClusterFile) {
         showError(QStringLiteral("Cannot open file %1").arg(filePath(kClusterFile)));
@@ -938,13 +960,20 @@ bool TForm1::FormCloseQuery() {
         return false;
     }
     history_->closing();
-    std::optional<QString> e = saveClusterList();
-    if (!e)
-        e = savePlanetList();
-    if (!e)
-        e = writeAboutSection();
-    if (!e)
-        e = saveSettings();
+    std::optional<QString> e;
+    {
+        // A large list is written while the window answers: nothing else runs meanwhile, and a
+        // close asked for then is this one.
+        BusyScope busy(*this);
+        e = saveClusterList();
+        if (!e)
+            e = savePlanetList();
+        if (!e)
+            e = writeAboutSection();
+        if (!e)
+            e = saveSettings();
+        closePending_ = false;
+    }
     if (!e)
         return true;
     showError(*e);
@@ -1025,6 +1054,7 @@ void TForm1::SpeedButton3Click() {
     if (busy())
         return;
     history_->saving(krt::JournalSave::All);
+    BusyScope busy(*this);
     for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
         if (auto e = (this->*save)()) {
             showError(*e);
@@ -1078,14 +1108,8 @@ void TForm1::SpeedButton4Click() {
 krt::ReportSave TForm1::saveReportFile(const krt::GameReport& report) {
     // Writing and syncing ten megabytes can take a tenth of a second and more: a worker writes
     // them while the window answers its events (the other commands stay locked out).
-    QFutureWatcher<krt::ReportSave> watcher;
-    QEventLoop wait;
-    connect(&watcher, &QFutureWatcher<krt::ReportSave>::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(
-        [folder = AppFolder, &report] { return krt::SaveReportFile(folder, report); }));
-    if (!watcher.isFinished())
-        wait.exec();
-    return watcher.result();
+    return krt::RunAnswering(
+        [folder = AppFolder, &report] { return krt::SaveReportFile(folder, report); });
 }
 
 void TForm1::SpeedButton5Click() {
@@ -1187,6 +1211,7 @@ void TForm1::N1Click() {
     if (busy())
         return;
     history_->saving(krt::JournalSave::Clusters);
+    BusyScope busy(*this);
     if (auto e = saveClusterList())
         showError(*e);
 }

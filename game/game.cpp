@@ -24,11 +24,14 @@ LoadStop Game::load(const ListFile& clusterFile, const ListFile& planetFile,
     clusters.clear();
     if (clusterFile.state == ListFile::State::Unreadable)
         return LoadStop::ClusterFile;
-    clusters = LinesFromBytes(clusterFile.bytes);
+    auto linesOf = [](const ListFile& f) {
+        return f.lines.empty() ? LinesFromBytes(f.bytes) : f.lines;
+    };
+    clusters = linesOf(clusterFile);
     planets.clear();
     if (planetFile.state == ListFile::State::Unreadable)
         return LoadStop::PlanetFile;
-    planets = LinesFromBytes(planetFile.bytes);
+    planets = linesOf(planetFile);
     static_cast<Settings&>(params) = InControlRanges(stored);
     return LoadStop::None;
 }

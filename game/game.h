@@ -29,6 +29,9 @@ struct ListFile {
     State state = State::Missing;
     /// The file's bytes when Read.
     std::string bytes;
+    /// Their lines (LinesFromBytes), when the reader has split them already; else empty, and
+    /// the load splits the bytes.
+    LineList lines = {};
 };
 
 /// The file at which a load stopped.

@@ -59,8 +59,8 @@ inline LineList Planets(const LineList& clusters) {
 /// What a million-line folder holds: a planet list or a cluster list.
 enum class MillionLines { Planets, Clusters };
 
-/// `count` lines of the list `kind` at random spots of a 1000 light-year square (the folder's
-/// map is the first run's 200, so most lie outside it), made here rather than kept in the
+/// `count` lines of the list `kind` at random spots of a 250 light-year square (the folder's
+/// map is the first run's 200, so some lie outside it), made here rather than kept in the
 /// repository: planet lines with the kinds' names (repeated names and numbers among them) and
 /// owners "Uninhabited", or cluster lines, half of them race clusters. No settings file.
 inline void WriteMillionLineFolder(const QString& folder, MillionLines kind, int count = 1000000) {
@@ -70,8 +70,8 @@ inline void WriteMillionLineFolder(const QString& folder, MillionLines kind, int
     const krt::PlanetKind kinds[] = {krt::PlanetKind::N, krt::PlanetKind::B, krt::PlanetKind::S,
                                      krt::PlanetKind::R, krt::PlanetKind::T};
     for (int i = 0; i < count; ++i) {
-        const std::string x = krt::FixedText(krt::RandomReal(random, 0, 1000), 2);
-        const std::string y = krt::FixedText(krt::RandomReal(random, 0, 1000), 2);
+        const std::string x = krt::FixedText(krt::RandomReal(random, 0, 250), 2);
+        const std::string y = krt::FixedText(krt::RandomReal(random, 0, 250), 2);
         if (kind == MillionLines::Clusters) {
             lines.add(x + " " + y + (krt::RandomBelow(random, 2) ? " 1" : " 0"));
             continue;
