@@ -72,6 +72,8 @@ const QString kCloseWithoutSaving =
 constexpr qint64 kProgressInterval = 250;
 // A list file from this size on is read or written on a worker while the window answers.
 constexpr qint64 kAnsweringBytes = qint64{1} << 20;
+// Rows a list view lays out at a time (about 5 ms).
+constexpr int kListBatch = 50000;
 
 QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
     auto* p = new QFrame(parent);
@@ -101,6 +103,10 @@ QListView* MakeList(const char* name, LineListModel* model, QWidget* parent) {
     v->setObjectName(QLatin1String(name));
     v->setModel(model);
     v->setUniformItemSizes(true);
+    // A list of a million lines is laid out a part at a time with the window answering between
+    // the parts; a list of up to a part's size is laid out at once, as always.
+    v->setLayoutMode(QListView::Batched);
+    v->setBatchSize(kListBatch);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     return v;
@@ -696,6 +702,8 @@ void TForm1::showLine(krt::MapList list, int line) {
     view->setFocus();
 }
 void TForm1::showGame() {
+    // An undo or redo over a large map redraws it with the window answering meanwhile.
+    BusyScope busy(*this);
     SE_Races->writeValue(game_.params.races);
     refreshClusters();
     refreshPlanets();

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -93,7 +94,8 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
                                  const Places& places)
     : QObject(places.window), game_(game), dialogs_(dialogs), hooks_(std::move(hooks)),
       window_(places.window), scrollBox_(places.scrollBox), image_(places.image),
-      overlay_(std::make_unique<Overlay>(*this)) {
+      overlay_(std::make_unique<Overlay>(*this)),
+      indexWatcher_(new QFutureWatcher<MapIndex>(this)) {
     setObjectName(QStringLiteral("MapViewControls"));
     image_->setOverlay(overlay_.get());
     image_->tooltipText = [this](const QPointF& b, double perDevice) {
@@ -160,6 +162,8 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
         row->insertWidget(at + 1, viewButton);
     }
     showZoom();
+
+    connect(indexWatcher_, &QFutureWatcher<MapIndex>::finished, this, &MapViewControls::indexBuilt);
 
     // Placing adds a line and draws it: the index then takes it in (after the window's own
     // handler, which is connected first).
@@ -295,6 +299,7 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
     if (redrawn.drawn) {
         drawn_ = in;
         indexStale_ = true;
+        ++drawings_;
         if (mode_ != Mode::Manual)
             fit(mode_ == Mode::FitEnlarge);
         if (!tooLargeText_.isEmpty() && hooks_.shownStatus() == tooLargeText_)
@@ -319,12 +324,43 @@ const MapIndex& MapViewControls::index() const {
 }
 
 void MapViewControls::rebuildIndex() const {
-    indexStale_ = false;
-    if (!drawn_)
+    if (!drawn_) {
+        indexStale_ = false;
         return;
-    index_ = MapIndex::Build(*drawn_, game_.clusters, game_.planets);
+    }
+    if (game_.clusters.count() + game_.planets.count() < IndexInBackgroundFrom) {
+        indexStale_ = false;
+        index_ = MapIndex::Build(*drawn_, game_.clusters, game_.planets);
+        indexedClusters_ = game_.clusters.count();
+        indexedPlanets_ = game_.planets.count();
+        return;
+    }
+    // A map of a million lines takes a good part of a second to index: a worker builds it from
+    // copies of the lists (which share their lines) while the window answers. Until it is there
+    // the index is empty: the tooltip shows the map's own hint and the marks are not painted.
+    index_ = MapIndex();
+    if (indexing_ == drawings_)
+        return; // this drawing's index is on its way
+    indexing_ = drawings_;
+    indexWatcher_->setFuture(
+        QtConcurrent::run([in = *drawn_, clusters = game_.clusters, planets = game_.planets] {
+            return MapIndex::Build(in, clusters, planets);
+        }));
+}
+
+void MapViewControls::indexBuilt() {
+    MapIndex built = indexWatcher_->future().takeResult();
+    // Dropped when a newer drawing asked for an index of its own meanwhile.
+    if (indexing_ != drawings_ || !indexStale_)
+        return;
+    index_ = std::move(built);
+    indexStale_ = false;
+    // Lines placed since the copies were taken.
+    index_.extend(game_.clusters, game_.planets);
     indexedClusters_ = game_.clusters.count();
     indexedPlanets_ = game_.planets.count();
+    if (overlay_->marks)
+        image_->update();
 }
 
 void MapViewControls::afterPress() {

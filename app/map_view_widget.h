@@ -10,6 +10,7 @@
 #include "app/window_hooks.h"
 #include "view/map_index.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -61,8 +62,12 @@ class MapViewControls : public QObject {
 
     /// The index of what the bitmap shows, as of the last drawing or placing. Built when first
     /// asked for after a drawing (a hover, the kind marks), so a command that redraws a large
-    /// map does not pay for it.
+    /// map does not pay for it; from IndexInBackgroundFrom lines (clusters and planets) on it is
+    /// built on a worker, and is empty until it is there.
     const MapIndex& index() const;
+    static constexpr int IndexInBackgroundFrom = 40000;
+    /// Whether the index of a large map is being built.
+    bool indexing() const { return indexStale_ && indexing_ == drawings_; }
     /// The tooltip for the pointer at a bitmap position (empty where nothing is).
     QString tooltipAt(const QPointF& bitmapPosition, double bitmapPerDevice) const;
     /// The ring's spot of the selected cluster and planet line, if any.
@@ -105,6 +110,8 @@ class MapViewControls : public QObject {
     QPointF viewportCentre() const;
     void showZoom();
     void rebuildIndex() const;
+    /// The worker has built an index.
+    void indexBuilt();
     void afterPress();
     /// Reads the selected lines anew; `scroll` brings a new ring into sight.
     void updateHighlight(bool scroll);
@@ -130,6 +137,10 @@ class MapViewControls : public QObject {
     std::optional<MapViewInputs> drawn_;
     std::optional<MapViewInputs> asked_;
     mutable int indexedClusters_ = 0, indexedPlanets_ = 0;
+    /// Drawings so far, and the one whose index a worker builds (0 for none).
+    quint64 drawings_ = 0;
+    mutable quint64 indexing_ = 0;
+    QFutureWatcher<MapIndex>* indexWatcher_;
     std::optional<MapSpot> clusterSpot_, planetSpot_;
     QString tooLargeText_;
 };

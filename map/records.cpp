@@ -147,9 +147,16 @@ PlanetPosition ParsePlanetPosition(std::string_view line) {
 }
 
 bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position) {
+    std::string_view name;
+    return ReadNamedPlanetPosition(line, position, name);
+}
+
+bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position,
+                             std::string_view& name) {
     std::string_view fields[4];
     const int n = LeadingFields(line, fields, 4);
     position = PositionOf(fields, n);
+    name = n == 4 ? fields[3] : std::string_view();
     return n == 4;
 }
 

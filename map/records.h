@@ -72,5 +72,8 @@ PlanetPosition ParsePlanetPosition(std::string_view line);
 /// ParsePlanetPosition in the same scan as the question whether the line has a name (a fourth
 /// field), which is when ParsePlanetLine finds it valid.
 bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position);
+/// The same, with the name (the fourth field, a view into `line`) when there is one.
+bool ReadNamedPlanetPosition(std::string_view line, PlanetPosition& position,
+                             std::string_view& name);
 
 } // namespace krt

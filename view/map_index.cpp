@@ -2,6 +2,7 @@
 
 #include "map/records.h"
 #include "text/fields.h"
+#include "view/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,15 +80,44 @@ void MapIndex::addCluster(int line, std::string_view text) {
     clusters_.push_back({line, PixelOf(c.x, scale_), PixelOf(c.y, scale_), r, c.isRace(), race});
 }
 
+namespace {
+
+// A planet's dot as the drawing reads it: its place, when the line has a name (ParsePlanetLine
+// finds it valid), and the kind of its name.
+bool ReadPlanet(int line, std::string_view text, int scale, MapPlanet& planet) {
+    PlanetPosition p;
+    std::string_view name;
+    if (!ReadNamedPlanetPosition(text, p, name))
+        return false;
+    planet = {line, PixelOf(p.x, scale), PixelOf(p.y, scale), KindOfName(name)};
+    return true;
+}
+
+} // namespace
+
 void MapIndex::addPlanet(int line, std::string_view text) {
-    // As ParsePlanetPosition reads the place, from the line trimmed once.
-    const std::string t = TrimBlanks(text);
-    const Field name = FieldText(TabSpaceDelimiters, t, 4);
-    if (name.text.empty())
-        return;
-    const double x = FieldReal(TabSpaceDelimiters, t, 2);
-    const double y = FieldReal(TabSpaceDelimiters, t, 3);
-    planets_.push_back({line, PixelOf(x, scale_), PixelOf(y, scale_), KindOfName(name.text)});
+    MapPlanet p;
+    if (ReadPlanet(line, text, scale_, p))
+        planets_.push_back(p);
+}
+
+void MapIndex::addPlanets(const LineList& planets) {
+    // A block at a time on a few threads (each line's own), then kept in the order of the list.
+    constexpr int Block = 1 << 14, Part = 1 << 10;
+    std::vector<MapPlanet> read(static_cast<std::size_t>(std::min(planets.count(), Block)));
+    std::vector<char> valid(read.size());
+    for (int begin = planetLines_; begin < planets.count(); begin += Block) {
+        const int size = std::min(Block, planets.count() - begin);
+        ParallelFor((size + Part - 1) / Part, [&](int part) {
+            for (int k = part * Part; k < std::min(size, (part + 1) * Part); ++k)
+                valid[static_cast<std::size_t>(k)] = ReadPlanet(
+                    begin + k, planets.get(begin + k), scale_, read[static_cast<std::size_t>(k)]);
+        });
+        for (int k = 0; k < size; ++k)
+            if (valid[static_cast<std::size_t>(k)])
+                planets_.push_back(read[static_cast<std::size_t>(k)]);
+    }
+    planetLines_ = std::max(planetLines_, planets.count());
 }
 
 void MapIndex::extend(const LineList& clusters, const LineList& planets) {
@@ -112,6 +142,8 @@ MapIndex MapIndex::Build(const MapViewInputs& in, const LineList& clusters,
     m.scale_ = EffectiveScale(in.scale);
     m.side_ = MapPixels(in.mapSize, m.scale_);
     m.planets_.reserve(static_cast<std::size_t>(planets.count()));
+    if (in.show == 2 || in.show == 3)
+        m.addPlanets(planets);
     m.extend(clusters, planets);
     m.griddedPlanets_ = m.planets_.size();
     m.griddedClusters_ = m.clusters_.size();

@@ -85,6 +85,8 @@ class MapIndex {
   private:
     void addCluster(int line, std::string_view text);
     void addPlanet(int line, std::string_view text);
+    /// The planet lines from planetLines_ on, read a block at a time on a few threads.
+    void addPlanets(const LineList& planets);
 
     struct Grid {
         std::int64_t cell = 1;

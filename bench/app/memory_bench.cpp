@@ -9,7 +9,9 @@
 //   QT_QPA_PLATFORM=offscreen build/rel/bench/memory_bench
 
 #include "app/check_page.h"
+#include "app/map_view_widget.h"
 #include "app/spin_edit.h"
+#include "app/undo_history.h"
 #include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
@@ -20,6 +22,7 @@
 #endif
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -93,6 +96,66 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["settled_MiB"] = settled;
 }
 BENCHMARK(BM_PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Handles the window's events until the map check in the background has ended.
+void AwaitCheck(TForm1& form) {
+    QElapsedTimer since;
+    since.start();
+    while (form.checkPage().checking() && since.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A folder of a million planet lines (0) or cluster lines (1) at random spots: the start-up
+// loads, draws and checks them, the list is shown on its page, the pointer's tooltip takes in
+// the map's index, New map keeps the lines in its undo step and the undo puts them back, and
+// the window closes, saving both lists.
+void BM_MillionLinesMemory(benchmark::State& state) {
+    const auto kind = static_cast<MillionLines>(state.range(0));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    WriteMillionLineFolder(folder, kind);
+    SilentDialogs dialogs;
+    double peak = 0, settled = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        {
+            TForm1 form(folder, dialogs);
+            form.Timer1->stop();
+            form.resize(1200, 900);
+            form.show();
+            form.Timer1Timer();
+            AwaitCheck(form);
+            form.TN1->setCurrentIndex(kind == MillionLines::Planets ? 1 : 2);
+            QCoreApplication::sendPostedEvents();
+            form.repaint();
+            benchmark::DoNotOptimize(form.mapView().tooltipAt(QPointF(200, 200), 1));
+            while (form.mapView().indexing())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            form.SpeedButton2Click();
+            AwaitCheck(form);
+            form.history().undo();
+            AwaitCheck(form);
+            QCoreApplication::sendPostedEvents();
+            form.repaint();
+            if (!form.close())
+                state.SkipWithError("the window did not close");
+            state.counters["lines"] = form.planets().count() + form.clusters().count();
+        }
+        peak = StatusMiB("VmHWM");
+        settled = StatusMiB("VmRSS");
+    }
+    if (!dialogs.errors.empty())
+        state.SkipWithError("a command showed an error");
+    state.counters["peak_MiB"] = peak;
+    state.counters["settled_MiB"] = settled;
+}
+BENCHMARK(BM_MillionLinesMemory)
+    ->ArgName("clusters")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -10,8 +10,10 @@
 //       --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 #include "app/check_page.h"
+#include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "app/undo_history.h"
 #include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
@@ -177,9 +179,11 @@ void BM_StartUpGaps(benchmark::State& state) {
 BENCHMARK(BM_StartUpGaps)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A folder holding a million planet lines (0) or cluster lines (1) of random spots, and no
-// settings file: the start-up loads and draws them, the map check runs to its end, and the
-// window closes (saving both lists). "drawn_ms" is the time to the drawn map, "checked_ms" to
-// the check's findings on the page; the time shown is the whole way to the closed window.
+// settings file: the start-up loads and draws them, the map check runs to its end, the list is
+// shown on its page, the pointer's first tooltip takes in the map's index, New map and its undo
+// run, and the window closes (saving both lists). "drawn_ms" is the time to the drawn map,
+// "checked_ms" to the check's findings on the page; the time shown is the whole way to the
+// closed window.
 void BM_MillionLinesGaps(benchmark::State& state) {
     const auto kind = static_cast<krt::bench::MillionLines>(state.range(0));
     QTemporaryDir dir;
@@ -200,9 +204,21 @@ void BM_MillionLinesGaps(benchmark::State& state) {
         watch.start();
         form->Timer1Timer();
         drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        while (form->checkPage().checking())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        auto awaitCheck = [&] {
+            while (form->checkPage().checking())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        awaitCheck();
         checked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        form->TN1->setCurrentIndex(kind == krt::bench::MillionLines::Planets ? 1 : 2);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(form->mapView().tooltipAt(QPointF(200, 200), 1));
+        while (form->mapView().indexing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        form->SpeedButton2Click();
+        awaitCheck();
+        form->history().undo();
+        awaitCheck();
         if (!form->close())
             state.SkipWithError("the window did not close");
         longest = std::max(longest, watch.stop());

@@ -4,11 +4,15 @@
 
 #include "app/check_page.h"
 #include "app/form1.h"
+#include "app/map_view_widget.h"
+#include "app/radio_group.h"
 #include "files/text_file.h"
 #include "text/fields.h"
 #include "text/line_list.h"
 #include "window_support.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
@@ -122,6 +126,31 @@ TEST_F(LargeMapWindow, TheCheckListsACrowdedKindInPartAndTheStatusLineCountsAllO
     EXPECT_TRUE(m->index(2000, 0).data().toString().startsWith("предупреждение: Планета N-1999-1"));
     EXPECT_EQ(f->LabelStatus->text(),
               "Расы: 0, кластеры: 0, планеты: 5000, ошибки: 1, предупреждения: 5000");
+}
+
+TEST_F(LargeMapWindow, TheIndexOfALargeMapIsBuiltWhileTheWindowAnswers) {
+    // 50 000 planets: the pointer's first tooltip starts the index on a worker and shows the
+    // map's own hint meanwhile; once it is built the tooltip names the planet, also one placed
+    // while the index was being built.
+    krt::LineList planets = PlanetLines(50000);
+    ASSERT_FALSE(krt::SaveLineFile(folder + "!PL.txt", planets));
+    auto f = created();
+    f->Timer1Timer();
+    krt::MapViewControls& view = f->mapView();
+    // Planets 2 and 3 stand at about (0.30, 0.30) and (0.60, 0.61): pixel (1, 1) at scale 2,
+    // the later one named first.
+    EXPECT_EQ(view.tooltipAt(QPointF(1.5, 1.5), 1), "");
+    EXPECT_TRUE(view.indexing());
+    f->RG1->setItemIndex(krt::PlaceSinglePlanet);
+    f->CB_What->setCurrentIndex(6); // HW
+    f->Image1MouseDown(300, 300);
+    ASSERT_EQ(f->planets().count(), 50001);
+    QElapsedTimer since;
+    since.start();
+    while (view.indexing() && since.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(view.tooltipAt(QPointF(1.5, 1.5), 1).contains("\nПланета 2: "));
+    EXPECT_TRUE(view.tooltipAt(QPointF(300.5, 300.5), 1).startsWith("Планета 50001: HW"));
 }
 
 } // namespace
