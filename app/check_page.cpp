@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -312,6 +313,8 @@ struct CheckPage::Outcome {
     std::vector<Finding> findings;
     std::optional<FairnessTable> table;
     int races = 0, clusters = 0, planets = 0;
+    /// A background check that stopped because a newer one or a command overtook it.
+    bool stopped = false;
 };
 
 namespace {
@@ -342,13 +345,18 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         return;
     }
     // The worker checks copies, so the next command may change the lists at once; a result
-    // that a newer refresh has overtaken is dropped when it arrives.
+    // that a newer refresh has overtaken is dropped when it arrives, and the check it overtook
+    // stops at its next step.
+    overtaken();
     pending_ = true;
     showStatusLine();
     auto outcome = std::make_shared<Outcome>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    stop_ = stop;
     watcher_->disconnect(this);
     connect(watcher_, &QFutureWatcher<void>::finished, this, [this, outcome, generation] {
-        if (generation == generation_) {
+        // A check stopped for a command waits for that command's refresh.
+        if (generation == generation_ && !outcome->stopped) {
             pending_ = false;
             apply(std::move(*outcome));
         }
@@ -356,17 +364,32 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         ReleaseFreedMemory();
     });
     // The copies share the lists' lines until the window changes them.
-    watcher_->setFuture(QtConcurrent::run(
-        [outcome, clusters = game_.clusters, planets = game_.planets, params, withTable]() mutable {
-            // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
-            WaitForDeflates(std::chrono::seconds(2));
-            const MapReading map = ReadMap(clusters, planets, params);
-            // The reading keeps what it needs of the lines: the copies go before the check's own
-            // memory is taken.
-            clusters = {};
-            planets = {};
-            *outcome = CheckReading(map, withTable);
-        }));
+    watcher_->setFuture(QtConcurrent::run([outcome, stop, clusters = game_.clusters,
+                                           planets = game_.planets, params, withTable]() mutable {
+        // A long command's undo lines are being deflated meanwhile: their raw bytes go first
+        // (the lines of a million planets take a few seconds).
+        WaitForDeflates(std::chrono::seconds(30));
+        if (*stop) {
+            outcome->stopped = true;
+            return;
+        }
+        const MapReading map = ReadMap(clusters, planets, params);
+        // The reading keeps what it needs of the lines: the copies go before the check's own
+        // memory is taken.
+        clusters = {};
+        planets = {};
+        if (*stop) {
+            outcome->stopped = true;
+            return;
+        }
+        *outcome = CheckReading(map, withTable);
+    }));
+}
+
+void CheckPage::overtaken() {
+    if (stop_)
+        *stop_ = true;
+    stop_.reset();
 }
 
 void CheckPage::apply(Outcome outcome) {

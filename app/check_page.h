@@ -15,7 +15,9 @@
 #include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +107,10 @@ class CheckPage : public QWidget {
     QString lastResult() const;
     /// True while the check of a large map runs in the background (see refresh).
     bool checking() const { return pending_; }
+    /// A command that changes the lists begins: the check in the background, whose result its
+    /// refresh will overtake, stops at its next step and gives its memory back, instead of
+    /// holding it beside the command's. The command must refresh when it ends.
+    void overtaken();
     /// The line count (clusters and planets) from which refresh checks in the background;
     /// smaller maps are checked at once. Tests set it low.
     static void setBackgroundFrom(int lines);
@@ -166,6 +172,8 @@ class CheckPage : public QWidget {
     bool pending_ = false;
     quint64 generation_ = 0;
     QFutureWatcher<void>* watcher_;
+    /// Set to stop the check in the background at its next step.
+    std::shared_ptr<std::atomic<bool>> stop_;
 };
 
 /// "1 раса", "2 расы", "5 рас": the Russian plural of a count, with the count.

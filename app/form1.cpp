@@ -1080,6 +1080,7 @@ void TForm1::SpeedButton4Click() {
                                                 "Продолжим ?")))
         return;
     BusyScope busy(*this);
+    checkPage_->overtaken();
     readParameters();
     // While the run lets the window paint, the planet list and the memo are shown anew a few
     // times a second, not after every cluster: laying out the memo's text for each of a
@@ -1125,8 +1126,10 @@ void TForm1::SpeedButton5Click() {
         return;
     readParameters();
     BusyScope busy(*this);
+    checkPage_->overtaken();
     krt::GameReport report = game_.report([this] { pacer_(); });
     if (!report.assembled) {
+        checkPage_->refresh(); // nothing changed, but the check of the lists was stopped
         showStatus(QStringLiteral("Отчёт не сформирован: список планет пуст или рас 0"));
         return;
     }

@@ -165,7 +165,9 @@ void UndoHistory::deflateSteps() {
             std::optional<PackedLines> deflated = lines->deflatedCopy();
             DeflateEnds();
             return deflated;
-        }).then(this, [this, lines](std::optional<PackedLines> deflated) {
+        }).then(this, [this, lines](QFuture<std::optional<PackedLines>> done) {
+            // Taken out of the future, not copied: a million lines deflate to tens of MiB.
+            std::optional<PackedLines> deflated = done.takeResult();
             deflating_.erase(lines.get());
             if (deflated)
                 steps_.adoptDeflated(lines, std::move(*deflated));

@@ -6,12 +6,15 @@
 //   QT_QPA_PLATFORM=offscreen build/release/bench/app_bench --benchmark_repetitions=10
 //       --benchmark_report_aggregates_only
 
+#include "app/check_page.h"
+#include "app/free_memory.h"
 #include "app/radio_group.h"
 #include "bench/app/app_window.h"
 #include "bench/qt_benchmark_main.h"
 #include "files/text_file.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +62,49 @@ void BM_WindowGenerate(benchmark::State& state) {
     state.counters["planets"] = w.form->planets().count();
 }
 BENCHMARK(BM_WindowGenerate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Generate through the window (the planet list on show, the map redrawn) against the core's
+// Generate of the same clusters in the same process, one after the other in each iteration,
+// the window's work in the background (the map check, the undo step's deflate) ended before
+// the core's run. The time shown is the window's; "ratio" is the window's time over the core's.
+void BM_WindowGenerateAgainstCore(benchmark::State& state) {
+    Window w;
+    const LineList clusters = Clusters(static_cast<int>(state.range(0)), false);
+    w.form->clusters() = clusters;
+    w.form->refreshClusters();
+    double window = 0, core = 0;
+    auto quiet = [&] {
+        while (w.form->checkPage().checking())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        krt::WaitForDeflates(std::chrono::seconds(30));
+        QCoreApplication::processEvents();
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        w.form->SpeedButton4Click();
+        w.display();
+        const double windowSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        quiet();
+        clock.restart();
+        krt::RandomState random;
+        LineList planets, scratch;
+        krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, nullptr);
+        const double coreSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        benchmark::DoNotOptimize(planets.count());
+        state.SetIterationTime(windowSeconds);
+        window += windowSeconds;
+        core += coreSeconds;
+    }
+    state.counters["core_ms"] = core * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = window / core;
+    state.counters["planets"] = w.form->planets().count();
+}
+BENCHMARK(BM_WindowGenerateAgainstCore)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_WindowReport(benchmark::State& state) {
     Window w;

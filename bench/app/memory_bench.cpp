@@ -8,7 +8,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/rel/bench/memory_bench
 
+#include "app/about_box.h"
 #include "app/check_page.h"
+#include "app/icons.h"
 #include "app/map_view_widget.h"
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
@@ -95,7 +97,12 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
     state.counters["settled_MiB"] = settled;
 }
-BENCHMARK(BM_PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeakMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// Handles the window's events until the map check in the background has ended.
 void AwaitCheck(TForm1& form) {
@@ -103,6 +110,57 @@ void AwaitCheck(TForm1& form) {
     since.start();
     while (form.checkPage().checking() && since.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The same game as the program runs it, and measured as a whole process is: the program's
+// heap set-up, application name and icon, the window shown maximized with its About box, its
+// timer's start-up, then Generate and Report and the work after them. "peak_MiB" is the
+// process's high-water mark from its start (not reset: what making the folder took is given
+// back first), as /usr/bin/time reports it for the program.
+void BM_PeakMemoryAsTheProgram(benchmark::State& state) {
+    const int races = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    {
+        const krt::LineList clusters = Clusters(races, false);
+        krt::SaveLineFile(folder + "!CL.txt", clusters);
+        krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
+        krt::SaveLineFile(folder + "wKRT.ini",
+                          krt::LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize),
+                                        "GameName=bench", "[WORK]",
+                                        "PixPerYe=" + std::to_string(kScale)});
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QApplication::setApplicationName(QStringLiteral("wKRT"));
+    QApplication::setDesktopFileName(QStringLiteral("wkrt"));
+    QApplication::setWindowIcon(krt::ProgramIcon());
+    SilentDialogs dialogs;
+    double peak = 0;
+    for (auto _ : state) {
+        TForm1 form(folder, dialogs);
+        krt::TAboutBox aboutBox;
+        form.setAboutBox(&aboutBox);
+        form.showMaximized();
+        while (form.StartupPending || form.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        form.SE_Races->writeValue(races);
+        form.SpeedButton4Click();
+        form.SpeedButton5Click();
+        QCoreApplication::sendPostedEvents();
+        form.repaint();
+        AwaitCheck(form);
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        peak = StatusMiB("VmHWM");
+        state.counters["planets"] = form.planets().count();
+    }
+    if (!dialogs.errors.empty())
+        state.SkipWithError("a command showed an error");
+    state.counters["peak_MiB"] = peak;
 }
 
 // A folder of a million planet lines (0) or cluster lines (1) at random spots: the start-up
@@ -149,6 +207,12 @@ void BM_MillionLinesMemory(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
     state.counters["settled_MiB"] = settled;
 }
+BENCHMARK(BM_PeakMemoryAsTheProgram)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_MillionLinesMemory)
     ->ArgName("clusters")
     ->Arg(0)
