@@ -151,6 +151,37 @@ TEST_F(CheckPageWindow, ALargeMapIsCheckedInTheBackgroundAndOnlyTheLatestResultC
         << f->LabelStatus->text().toStdString();
 }
 
+// A command that changes the lists stops the check in the background that its own refresh
+// overtakes: the stopped check's result never shows, the command's refresh gives the counts.
+TEST_F(CheckPageWindow, ACheckACommandOvertakesStopsAndTheCommandsRefreshCounts) {
+    struct Threshold {
+        Threshold() { krt::CheckPage::setBackgroundFrom(1); }
+        ~Threshold() { krt::CheckPage::setBackgroundFrom(40000); }
+    } everyMapIsLarge;
+    auto f = started();
+    krt::CheckPage& page = f->checkPage();
+    ASSERT_TRUE(page.checking());
+    page.overtaken();
+    QTest::qWait(300);
+    EXPECT_TRUE(page.checking()) << "a stopped check waits for the next refresh";
+    EXPECT_TRUE(f->LabelStatus->text().startsWith("Проверка карты…"));
+    f->SpeedButton1Click();
+    for (int i = 0; i < 500 && page.checking(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(f->LabelStatus->text(),
+              "Расы: 0, кластеры: 4, планеты: 0, ошибки: 2, предупреждения: 0");
+
+    // A Report with nothing to report stops the check too, and checks the lists again.
+    f->SpeedButton1Click();
+    ASSERT_TRUE(page.checking());
+    f->SpeedButton5Click();
+    for (int i = 0; i < 500 && page.checking(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(f->LabelStatus->text(),
+              "Расы: 0, кластеры: 4, планеты: 0, ошибки: 2, предупреждения: 0 — Отчёт не "
+              "сформирован: список планет пуст или рас 0");
+}
+
 TEST_F(CheckPageWindow, AReportWithNothingToReportSaysSoOnTheStatusLine) {
     auto f = started();
     f->SpeedButton5Click();
