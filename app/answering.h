@@ -12,18 +12,23 @@
 
 namespace krt {
 
-/// Runs work() on a worker and returns its result once it has ended, handling the window's
-/// events until then. `work` must touch nothing the window changes (it takes copies).
-template <class Work> std::invoke_result_t<Work> RunAnswering(Work&& work) {
-    using Result = std::invoke_result_t<Work>;
+/// The result of work a worker was given earlier, once it has ended, handling the window's
+/// events until then.
+template <class Result> Result AwaitAnswering(QFuture<Result> future) {
     QFutureWatcher<Result> watcher;
     QEventLoop wait;
     QObject::connect(&watcher, &QFutureWatcher<Result>::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(std::forward<Work>(work)));
+    watcher.setFuture(future);
     if (!watcher.isFinished())
         wait.exec();
     // Moved out, not copied: the result may be the megabytes of a file.
-    return watcher.future().takeResult();
+    return future.takeResult();
+}
+
+/// Runs work() on a worker and returns its result once it has ended, handling the window's
+/// events until then. `work` must touch nothing the window changes (it takes copies).
+template <class Work> std::invoke_result_t<Work> RunAnswering(Work&& work) {
+    return AwaitAnswering(QtConcurrent::run(std::forward<Work>(work)));
 }
 
 } // namespace krt

@@ -799,9 +799,17 @@ void TForm1::endBusy() {
 
 bool TForm1::loadList(const QString& bareName, krt::ListFile& into, ListState& state) {
     const QString path = filePath(bareName);
+    std::optional<krt::EarlyListRead>& early =
+        bareName == kClusterFile ? early_.clusters : early_.planets;
+    std::optional<krt::ListFile> current;
+    if (early)
+        current = krt::StillCurrent(std::move(*early), path);
+    early.reset();
     // A file of a million lines takes a while to read and split into lines: a worker does it
     // while the window answers (the start-up holds the lock). A small one is read at once.
-    if (QFileInfo(path).size() < kAnsweringBytes) {
+    if (current) {
+        into = std::move(*current);
+    } else if (QFileInfo(path).size() < kAnsweringBytes) {
         into = krt::ReadListFile(path).file;
     } else {
         into = krt::RunAnswering([path] {
@@ -863,6 +871,26 @@ void TForm1::FormCreate() {
     CB_What->setCurrentIndex(0);
     StartupPending = true;
     Timer1->start();
+    startReadingAhead();
+}
+
+void TForm1::startReadingAhead() {
+    // A large list file takes a good part of the start-up to read and split into lines: a
+    // worker reads it while the window waits for the tick, which takes the read when the file
+    // is still the one that was read (see loadList).
+    const QString clusters = filePath(kClusterFile), planets = filePath(kPlanetFile);
+    const bool large[] = {QFileInfo(clusters).size() >= kAnsweringBytes,
+                          QFileInfo(planets).size() >= kAnsweringBytes};
+    if (!large[0] && !large[1])
+        return;
+    readingAhead_ = QtConcurrent::run([clusters, planets, large] {
+        EarlyLists read;
+        if (large[0])
+            read.clusters = krt::ReadListEarly(clusters);
+        if (large[1])
+            read.planets = krt::ReadListEarly(planets);
+        return read;
+    });
 }
 
 void TForm1::Timer1Timer() {
@@ -876,6 +904,11 @@ void TForm1::Timer1Timer() {
 
 void TForm1::runStartUp() {
     BusyScope busy(*this);
+    // What was read ahead of the tick, the window answering until it is there.
+    if (readingAhead_.isValid()) {
+        early_ = krt::AwaitAnswering(readingAhead_);
+        readingAhead_ = {};
+    }
     removeSaveLeftovers();
 
     // A file that exists but cannot be read is reported here with the plain error text; it is

@@ -15,10 +15,12 @@
 #include "app/dialogs.h"
 #include "app/event_pacer.h"
 #include "app/window_hooks.h"
+#include "files/list_prefetch.h"
 #include "files/report_file.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
+#include <QFuture>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -277,6 +279,11 @@ class TForm1 : public QMainWindow {
     void setRowSizes(int panel7Width, int groupBox1Width);
     void setColumnSizes(int panel3Height);
     bool loadList(const QString& bareName, krt::ListFile& into, ListState& state);
+    /// The large list files read ahead from window creation on, for the start-up tick.
+    struct EarlyLists {
+        std::optional<krt::EarlyListRead> clusters, planets;
+    };
+    void startReadingAhead();
     /// Puts the controls' values into the model's parameters before a command runs.
     void readParameters();
     /// Shows what a redraw of the model left: the corrected scale, the picture, the cluster
@@ -312,6 +319,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<krt::QImageSurface> surface_;
     krt::MapViewControls* mapView_ = nullptr;
 
+    QFuture<EarlyLists> readingAhead_;
+    EarlyLists early_;
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;
     bool settingsLoaded_ = false;

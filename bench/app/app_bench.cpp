@@ -174,6 +174,11 @@ void BM_StartToDrawnMap(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
         form.repaint();
         benchmark::DoNotOptimize(form.Image1->image().width());
+        // The check in the background ends before the next start, untimed.
+        state.PauseTiming();
+        while (form.checkPage().checking())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
     }
     state.counters["planets"] = game.planets;
 }
@@ -191,6 +196,10 @@ void BM_StartUpWork(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
         form.repaint();
         benchmark::DoNotOptimize(form.Image1->image().width());
+        state.PauseTiming();
+        while (form.checkPage().checking())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.ResumeTiming();
     }
     state.counters["planets"] = game.planets;
 }

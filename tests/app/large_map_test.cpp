@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -105,6 +107,35 @@ TEST_F(LargeMapWindow, ListsOfMegabytesAreReadAndWrittenWhileTheWindowAnswersLoc
     EXPECT_EQ(inode(folder + "!PL.txt"), written);
     EXPECT_EQ(Slurp(folder + "!PL.txt"), bytes);
     EXPECT_TRUE(dialogs.errors().empty());
+}
+
+TEST_F(LargeMapWindow, AListReadAheadOfTheStartUpCountsOnlyWhileTheFileIsTheSame) {
+    // A large list is read from window creation on; the tick takes that read only when the
+    // file is still the one read, whether it was replaced or rewritten in place meanwhile.
+    const krt::LineList first = PlanetLines(40000);
+    krt::LineList second = first;
+    second.put(0, std::string(second.get(0)).replace(0, 1, "7")); // the same size
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+        const krt::LineList* loaded;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString&) {}, &first},
+        {"replaced", [&](const QString& path) { ASSERT_FALSE(krt::SaveLineFile(path, second)); },
+         &second},
+        {"rewritten in place",
+         [&](const QString& path) { krt::test::Spit(path, krt::LinesToBytes(second)); }, &second},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(krt::SaveLineFile(folder + "!PL.txt", first));
+        auto f = created();
+        // Long enough for the read ahead to end, and for a file time to tell a change.
+        QTest::qWait(200);
+        c.change(folder + "!PL.txt");
+        f->Timer1Timer();
+        EXPECT_EQ(f->planets(), *c.loaded) << c.name;
+    }
 }
 
 TEST_F(LargeMapWindow, TheCheckListsACrowdedKindInPartAndTheStatusLineCountsAllOfIt) {
