@@ -55,6 +55,11 @@ ListChange ListChange::Between(PackedLines&& before, const LineList& after) {
     while (tail < shorter - head &&
            before[before.size() - 1 - tail] == b.get(static_cast<int>(bSize - 1 - tail)))
         ++tail;
+    // When hardly a line stays (a Report renumbers every line, and its first may be the same by
+    // chance), the lines before are kept whole, shared, as a change of the whole list: copying
+    // all but a few of a million lines would cost more than the few it leaves out.
+    if ((head + tail) * 16 < before.size() - head - tail)
+        head = tail = 0;
     ListChange c;
     c.at = static_cast<int>(head);
     c.removedCount = before.size() - head - tail;

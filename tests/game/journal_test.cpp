@@ -242,6 +242,32 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
     }
 }
 
+TEST(UndoSteps, AChangeThatKeepsHardlyALineKeepsTheLinesBeforeWholeAndShared) {
+    LineList before;
+    for (int i = 0; i < 1000; ++i)
+        before.add("line " + std::to_string(i));
+    // Every line but the first changes, as a Report may renumber them: the lines before are
+    // kept as they are, shared, as a change of the whole list.
+    LineList renumbered;
+    renumbered.add(before.get(0));
+    for (int i = 1; i < 1000; ++i)
+        renumbered.add("renumbered " + std::to_string(i));
+    const ListChange whole = ListChange::Between(Pack(before), renumbered);
+    EXPECT_EQ(whole.at, 0);
+    EXPECT_EQ(whole.removedCount, 1000u);
+    EXPECT_EQ(whole.addedCount, 1000u);
+    EXPECT_TRUE(whole.away->lines().sharesWith(before));
+    // A line deleted from the middle: the step keeps that line alone.
+    LineList deleted = before;
+    deleted.remove(500);
+    const ListChange one = ListChange::Between(Pack(before), deleted);
+    EXPECT_EQ(one.at, 500);
+    EXPECT_EQ(one.removedCount, 1u);
+    EXPECT_EQ(one.addedCount, 0u);
+    ASSERT_EQ(one.away->size(), 1u);
+    EXPECT_EQ((*one.away)[0], "line 500");
+}
+
 TEST(UndoSteps, DeflatedStepsUndoAndRedoAlikeAndADeflateThatComesLateIsLeftOut) {
     Game game;
     NullSurface surface;
