@@ -308,6 +308,25 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
     }
 }
 
+TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLinesAtTheThreshold) {
+    // Spots a hair inside, on and a hair outside the threshold, and thresholds whose square
+    // is out of range or meaningless: the kept positions decide as the root of the distance.
+    const LineList list{"1 10.00 10.00 N-1000-10"};
+    PlanetPositions placed(100);
+    placed.add(list.get(0));
+    const double thresholds[] = {5, 0.3, 7.071067811865476, 0, -5, 1e-200, 1e200, INFINITY, NAN};
+    for (double t : thresholds)
+        for (double along : {0.6, 0.8, 1.0}) {
+            const double across = std::sqrt(std::max(0.0, 1 - along * along));
+            for (double x0 : {10 + along * t, 10 - along * t})
+                for (double x : {std::nextafter(x0, -INFINITY), x0, std::nextafter(x0, INFINITY)}) {
+                    const double y = 10 + across * t;
+                    EXPECT_EQ(placed.isClear(x, y, t), IsClearOfPlanets(list, 100, x, y, t))
+                        << t << " " << x << " " << y;
+                }
+        }
+}
+
 TEST(PlaceInRing, KeepsTheLastSpotWhenNoneIsClear) {
     krt::RandomState random;
     // A planet at every point: nothing is ever clear of it on a period of 1.
