@@ -15,7 +15,7 @@ namespace krt::bench {
 class PairedRuns {
   public:
     /// Runs `own` and `minimal` once each, alternating which goes first; returns the own time in
-    /// seconds for State::SetIterationTime. `before` runs ahead of each (untimed).
+    /// seconds for State::SetIterationTime. `before` runs first (untimed), to set up both.
     template <class Before, class Own, class Minimal>
     double run(Before before, Own own, Minimal minimal) {
         double ownSeconds = 0, minimalSeconds = 0;
@@ -24,15 +24,12 @@ class PairedRuns {
             f();
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
+        before();
         if (ownFirst_) {
-            before();
             ownSeconds = timed(own);
-            before();
             minimalSeconds = timed(minimal);
         } else {
-            before();
             minimalSeconds = timed(minimal);
-            before();
             ownSeconds = timed(own);
         }
         ownFirst_ = !ownFirst_;

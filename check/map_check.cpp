@@ -76,13 +76,15 @@ PlanetFields SplitPlanetLine(std::string_view t) {
     PlanetFields f;
     std::size_t i = 0;
     const std::size_t e = t.size();
+    // Tab and space separate the fields, as TabSpaceDelimiters says.
+    auto separates = [](char c) { return c == ' ' || c == '\t'; };
     while (i < e && f.count < 8) {
-        while (i < e && TabSpaceDelimiters.contains(t[i]))
+        while (i < e && separates(t[i]))
             ++i;
         if (i >= e)
             break;
         const std::size_t start = i;
-        while (i < e && !TabSpaceDelimiters.contains(t[i]))
+        while (i < e && !separates(t[i]))
             ++i;
         f.field[f.count++] = t.substr(start, i - start);
     }
@@ -98,15 +100,18 @@ double ReadReal(std::string_view t) {
     const bool negative = n > 0 && t[0] == '-';
     const std::size_t digits = n - (negative ? 1 : 0);
     if (digits >= 4 && digits <= 16 && t[n - 3] == '.') {
+        // The digits before the point, then the two after it; a non-digit anywhere spoils it
+        // (and the value, which is then not used: at most 15 characters keep it in range).
         std::int64_t v = 0;
         bool plain = true;
-        for (std::size_t i = negative ? 1 : 0; i < n && plain; ++i) {
-            if (i == n - 3)
-                continue;
-            const char c = t[i];
-            plain = c >= '0' && c <= '9';
+        auto digit = [&](char c) {
+            plain = plain && c >= '0' && c <= '9';
             v = v * 10 + (c - '0');
-        }
+        };
+        for (std::size_t i = negative ? 1 : 0; i < n - 3; ++i)
+            digit(t[i]);
+        digit(t[n - 2]);
+        digit(t[n - 1]);
         if (plain) {
             const double q = static_cast<double>(v) / 100.0;
             return negative ? -q : q;

@@ -7,10 +7,12 @@
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/render.h"
+#include "cli/usage.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
 
 #include <functional>
+#include <string_view>
 
 namespace krt::cli {
 
@@ -64,9 +66,7 @@ struct Outcome {
 using FolderCommand = std::function<Outcome(Session&)>;
 
 struct Subcommand {
-    const char* name;
-    const char* arguments;
-    const char* summary;
+    std::string_view name;
     int (*run)(const Subcommand& self, const QStringList& args, Streams io);
 };
 
@@ -93,7 +93,9 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
         if (a.startsWith(QLatin1Char('-')))
             return UsageError(io, QStringLiteral("unknown option: %1").arg(a));
     if (args.size() != 1)
-        return UsageError(io, QStringLiteral("%1 takes one FOLDER").arg(QLatin1String(self.name)));
+        return UsageError(io, QStringLiteral("%1 takes one FOLDER")
+                                  .arg(QLatin1String(self.name.data(),
+                                                     static_cast<qsizetype>(self.name.size()))));
     if (!Cp1251Available()) {
         Fail(io, QStringLiteral("the Windows-1251 text converter of Qt is not available (Qt was "
                                 "built without ICU), so the game's files cannot be read"));
@@ -188,60 +190,26 @@ int Report(const Subcommand& self, const QStringList& args, Streams io) {
     });
 }
 
+// The commands by name; their arguments and summaries are in the usage text (cli/usage.cpp).
 const Subcommand Subcommands[] = {
-    {"generate", "FOLDER",
-     "fills every race cluster with its planets (the window's Generate, answered with OK)",
-     Generate},
-    {"report", "FOLDER",
-     "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
-     "      (the window's Report)",
-     Report},
-    {"render", "FOLDER --png FILE [--scale N] [--marks]",
-     "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
-     "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
+    {"generate", Generate},
+    {"report", Report},
+    {"render",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
      }},
-    {"replay", "JOURNAL --out DIR",
-     "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
-     "      printing the SHA-256 of each file",
-     Replay},
-    {"verify", "FOLDER",
-     "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
-     Verify},
-    {"check", "FOLDER",
-     "prints the map check's findings, one a line; exit status 1 when one is an error\n"
-     "      (the window's check page; writes nothing)",
+    {"replay", Replay},
+    {"verify", Verify},
+    {"check",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance", "FOLDER [--csv FILE]",
-     "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
-     "      (writes nothing else)",
+    {"balance",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
 };
 
 void PrintHelp(std::FILE* to) {
-    QString text = QStringLiteral(
-        "Usage: wkrt-cli COMMAND FOLDER\n"
-        "       wkrt-cli balance FOLDER [--csv FILE]\n"
-        "       wkrt-cli --help\n"
-        "\n"
-        "Runs one command of wKRT over a game folder, the folder that holds the game's "
-        "\"!CL.txt\",\n"
-        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
-        "starts\n"
-        "and written as it writes them when it closes after the command; each file is replaced\n"
-        "whole, and nothing is written outside the folder. check and balance only read them.\n"
-        "\n"
-        "Commands:\n");
-    for (const Subcommand& c : Subcommands)
-        text +=
-            QStringLiteral("  %1 %2\n      %3\n")
-                .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
-    text += QStringLiteral("\n"
-                           "Exit status: 0 done, 1 failed (the message names the file) or, for "
-                           "check, an error\nfound on the map, 2 a wrong command line.");
-    Print(to, text);
+    // The text is ASCII: the same bytes in any terminal encoding.
+    std::fputs(UsageText().c_str(), to);
+    std::fputc('\n', to);
 }
 
 } // namespace
@@ -255,7 +223,7 @@ int RunCommandLine(const QStringList& args, Streams io) {
         return ExitDone;
     }
     for (const Subcommand& c : Subcommands)
-        if (first == QLatin1String(c.name))
+        if (first == QLatin1String(c.name.data(), static_cast<qsizetype>(c.name.size())))
             return c.run(c, args.mid(1), io);
     if (first.startsWith(QLatin1Char('-')))
         return UsageError(io, QStringLiteral("unknown option: %1").arg(first));

@@ -1,8 +1,10 @@
 // wkrt-cli: the game's commands over a game folder, without a window.
 
 #include "cli/commands.h"
+#include "cli/usage.h"
 
 #include <QFile>
+#include <cstdio>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <cstdint>
@@ -44,6 +46,12 @@ void HeapInHugePages() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The usage text needs nothing of Qt nor the heap set-up: it is printed first.
+    if (argc >= 2 && krt::cli::IsHelpOption(argv[1])) {
+        std::fputs(krt::cli::UsageText().c_str(), stdout);
+        std::fputc('\n', stdout);
+        return krt::cli::ExitDone;
+    }
     HeapInHugePages();
     QStringList args;
     for (int i = 1; i < argc; ++i)

@@ -124,13 +124,20 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     }
     EXPECT_EQ(Files(folder), before);
 
-    for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
-        const CliRun help = RunCli(args);
-        EXPECT_EQ(help.exit, 0);
-        EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER"))
-            << help.out.toStdString();
-        EXPECT_TRUE(help.out.contains("  generate FOLDER"));
-        EXPECT_TRUE(help.out.contains("  report FOLDER"));
+    // --help alone is answered before the tool starts anything; every command's --help prints
+    // the same text, and every command the text lists is one the tool knows.
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.endsWith("2 a wrong command line.\n")) << help.out.toStdString();
+    EXPECT_EQ(RunCli({"-h"}).out, help.out);
+    for (const char* command :
+         {"generate", "report", "render", "replay", "verify", "check", "balance"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+        const CliRun own = RunCli({command, "--help"});
+        EXPECT_EQ(own.exit, 0);
+        EXPECT_EQ(own.out, help.out);
     }
 }
 
