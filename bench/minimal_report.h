@@ -7,7 +7,8 @@
 // the renumbered planet list and the report. It does only what those bytes need: one draw per
 // line, the lines ordered by their first eight bytes with the drawn number in front (the whole
 // lines compared where those are equal), the owner read once from each line's tag, the lines
-// grouped by owner with one counting pass, and every number written straight into the buffers.
+// grouped by owner with one counting pass, the tables read from the renumbered list in its
+// order, and every number written straight into the buffers.
 // It checks nothing, keeps no lines as lines and leaves out what a window shows: the report as a
 // list of lines and the uninhabited planets' lines. It takes only well-formed generated lines.
 
@@ -69,12 +70,18 @@ class MinimalReport {
             return c != 0 ? c < 0 : a.index < b.index;
         });
 
-        // The renumbered planet list: number k and the rest of the k-th line.
+        // The renumbered planet list: number k and the rest of the k-th line. Each line's start
+        // and the end of its row (before " <\") are kept: the tables are read from here, in
+        // the list's order, instead of from the lines in their old order.
         renumbered.resize(restBytes + n * 12);
         char* p = renumbered.data();
+        rows_.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
             const Line& l = lines_[entries_[k].index];
+            const char* start = p;
             p = writeInt(p, static_cast<std::uint32_t>(k + 1));
+            rows_[k] = {static_cast<std::uint32_t>(start - renumbered.data()),
+                        static_cast<std::uint32_t>(p - start) + l.cut, l.owner};
             std::memcpy(p, l.rest, l.restSize);
             p += l.restSize;
             p = put(p, "\r\n");
@@ -83,14 +90,14 @@ class MinimalReport {
 
         // Positions 1 to n grouped by owner, in their order: a counting pass.
         first_.assign(static_cast<std::size_t>(uninhabited) + 2, 0);
-        for (const Entry& e : entries_)
-            ++first_[lines_[e.index].owner + 1];
+        for (const Row& row : rows_)
+            ++first_[row.owner + 1];
         for (std::size_t o = 1; o < first_.size(); ++o)
             first_[o] += first_[o - 1];
         next_.assign(first_.begin(), first_.end());
         order_.resize(n);
         for (std::uint32_t k = 0; k < n; ++k)
-            order_[next_[lines_[entries_[k].index].owner]++] = k;
+            order_[next_[rows_[k].owner]++] = k;
 
         report.resize(restBytes + n * 12 + static_cast<std::size_t>(races) * 160 + gameName.size() +
                       512);
@@ -148,21 +155,19 @@ class MinimalReport {
                 p = put(p, " Planets\r\n\r\n# X Y N S P I R P $ M C L\r\n");
             }
             for (std::uint32_t e = from; e < to; ++e) {
-                const std::uint32_t k = order_[e];
-                const Line& l = lines_[entries_[k].index];
-                p = writeInt(p, k + 1);
+                const Row& row = rows_[order_[e]];
+                const char* r = renumbered.data() + row.start;
                 if (owner != uninhabited) {
-                    std::memcpy(p, l.rest, l.cut);
-                    p += l.cut;
+                    std::memcpy(p, r, row.size);
+                    p += row.size;
                 } else {
-                    // " X Y N S", then " R", then " $ M": fields 2 to 5, 8, 10 and 11.
-                    const char* r = l.rest;
+                    // "# X Y N S", then " R", then " $ M": fields 1 to 5, 8, 10 and 11.
                     const char* s[12];
                     int found = 0;
-                    for (std::uint32_t c = 0; c < l.cut && found < 12; ++c)
+                    for (std::uint32_t c = 0; c < row.size && found < 12; ++c)
                         if (r[c] == ' ')
                             s[found++] = r + c;
-                    p = copy(p, s[0], s[4]);
+                    p = copy(p, r, s[4]);
                     p = copy(p, s[6], s[7]);
                     p = copy(p, s[8], s[10]);
                 }
@@ -183,6 +188,11 @@ class MinimalReport {
     struct Entry {
         std::uint64_t key;
         std::uint32_t index;
+    };
+    struct Row {
+        std::uint32_t start; // in the renumbered list's bytes
+        std::uint32_t size;  // up to " <\"
+        std::uint32_t owner;
     };
 
     static unsigned char fold(char c) {
@@ -239,6 +249,7 @@ class MinimalReport {
 
     std::vector<Line> lines_;
     std::vector<Entry> entries_;
+    std::vector<Row> rows_;
     std::vector<std::uint32_t> first_, next_, order_;
     std::vector<std::string> names_;
 };

@@ -8,7 +8,10 @@
 #include "text/fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +75,30 @@ struct PlanetFields {
     int count = 0;
 };
 
+// The position of the first space or tab at or after i, or the end: eight bytes a step while
+// eight are left (a byte of the word equal to one of them is found by the borrow of a
+// subtraction; the lowest such byte is exact), then byte by byte.
+std::size_t NextSeparator(std::string_view t, std::size_t i) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (t.size() - i >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, t.data() + i, 8);
+        const std::uint64_t found =
+            zeroBytes(word ^ (ones * ' ')) | zeroBytes(word ^ (ones * '\t'));
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            else
+                break; // the byte order of the word is not the text's: byte by byte below
+        }
+        i += 8;
+    }
+    while (i < t.size() && t[i] != ' ' && t[i] != '\t')
+        ++i;
+    return i;
+}
+
 PlanetFields SplitPlanetLine(std::string_view t) {
     PlanetFields f;
     std::size_t i = 0;
@@ -84,8 +111,7 @@ PlanetFields SplitPlanetLine(std::string_view t) {
         if (i >= e)
             break;
         const std::size_t start = i;
-        while (i < e && !separates(t[i]))
-            ++i;
+        i = NextSeparator(t, i);
         f.field[f.count++] = t.substr(start, i - start);
     }
     return f;

@@ -63,6 +63,17 @@ void AppendNumbered(std::string& out, std::string_view line, std::int32_t number
     out += line.substr(field);
 }
 
+// How many lines ahead of the one being read a pass over scattered lines asks for.
+constexpr int kPrefetchAhead = 12;
+
+// Asks the processor to bring a line's bytes into the cache (a line rarely spans more than two
+// cache lines); a hint, which changes no result.
+void Prefetch(std::string_view line) {
+    __builtin_prefetch(line.data());
+    if (line.size() > 64)
+        __builtin_prefetch(line.data() + 64);
+}
+
 // The lines again, each with the number `number()` gives it, in their order; `written(k, line)`
 // sees each new line k as soon as it is written.
 template <class Number, class Written>
@@ -71,7 +82,13 @@ void Renumber(LineList& planets, Number number, Written written) {
     // A 32-bit number has at most eleven characters.
     out.reserve(static_cast<std::size_t>(planets.count()),
                 planets.textBytes() + 11 * static_cast<std::size_t>(planets.count()));
-    for (const std::string_view line : planets) {
+    const int count = planets.count();
+    for (int k = 0; k < count; ++k) {
+        // After a sort the lines lie all over their buffer: the ones a few steps ahead are
+        // fetched into the cache while this one is written.
+        if (k + kPrefetchAhead < count)
+            Prefetch(planets.get(k + kPrefetchAhead));
+        const std::string_view line = planets.get(k);
         out.addWritten([&](std::string& bytes) { AppendNumbered(bytes, line, number()); });
         written(out.count() - 1, out.get(out.count() - 1));
     }
@@ -412,6 +429,10 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
             for (std::size_t e = from; e < to; ++e) {
                 if ((e - from + 1) % kLinesPerEvent == 0)
                     pending(); // the uninhabited planets' table has most of the rows
+                // The rows of a race lie far apart: those of the next tables are asked for too.
+                if (e + kPrefetchAhead < g.order.size())
+                    Prefetch(
+                        planets.get(static_cast<int>(found[g.order[e + kPrefetchAhead]].line)));
                 const Found f = found[g.order[e]];
                 const std::string_view t = TrimmedView(planets.get(static_cast<int>(f.line)));
                 const std::string_view cut = CutAtTag(t, f.tagStart, joined);

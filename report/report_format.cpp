@@ -235,15 +235,26 @@ void WriteStatusBlockHeading(LineList& list, double total) {
     list.add("N D W S C P I # M V T");
 }
 
-std::string PlanetColumnHeader(int tableType) {
+namespace {
+
+std::string_view ColumnHeader(int tableType) {
     return tableType == 2 ? "# X Y N S R $ M" : "# X Y N S P I R P $ M C L";
+}
+
+} // namespace
+
+std::string PlanetColumnHeader(int tableType) {
+    return std::string(ColumnHeader(tableType));
 }
 
 void WritePlanetTableHeading(LineList& list, int tableType, std::string_view groupName) {
     list.add("");
-    list.add(std::string(groupName) + " Planets");
+    list.addWritten([&](std::string& bytes) {
+        bytes += groupName;
+        bytes += " Planets";
+    });
     list.add("");
-    list.add(PlanetColumnHeader(tableType));
+    list.add(ColumnHeader(tableType));
 }
 
 void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType,

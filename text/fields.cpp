@@ -220,6 +220,17 @@ void AppendFixedText(std::string& out, double value, int decimals) {
         AppendHundredths(out, units);
         return;
     }
+    if (decimals == 0 && std::fabs(value) < 0x1p52) {
+        // Whole units: the value itself is the product, so a half is an exact one and goes
+        // away from zero; below 2^52 the whole part and the fraction are exact.
+        const auto whole = static_cast<std::int64_t>(value);
+        const double fraction = value - static_cast<double>(whole);
+        units = whole + (fraction >= 0.5) - (fraction <= -0.5);
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        return;
+    }
     if (fixedUnits(value, decimals, units)) {
         appendUnits(out, units, decimals);
         return;
