@@ -246,8 +246,8 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     connect(LB_Check, &QListView::activated, this,
             [this](const QModelIndex& index) { showFindingLine(index.row()); });
     // Enter and Space on a finding do what a double click does.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                     QKeySequence(Qt::Key_Space)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
         auto* s = new QShortcut(keys, LB_Check);
         s->setContext(Qt::WidgetShortcut);
         s->setObjectName(QStringLiteral("LB_CheckShowShortcut"));

@@ -282,8 +282,8 @@ TEST_F(Keys, EveryFocusableControlHasANameOfItsOwn) {
         const QString name = iface->text(QAccessible::Name);
         EXPECT_FALSE(name.trimmed().isEmpty())
             << w->objectName().toStdString() << " " << w->metaObject()->className();
-        const QString key = QStringList{group, QString::number(iface->role()), name}.join(
-            QStringLiteral(" / "));
+        const QString key =
+            QStringList{group, QString::number(iface->role()), name}.join(QStringLiteral(" / "));
         const auto [at, fresh] = seen.emplace(key, w->objectName());
         EXPECT_TRUE(fresh) << key.toStdString() << ": " << w->objectName().toStdString() << " and "
                            << at->second.toStdString();
@@ -425,8 +425,8 @@ QStringList MenusUnderTheApplication() {
     QStringList menus;
     QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
     for (int i = 0; i < app->childCount(); ++i)
-        if (QAccessibleInterface* child = app->child(i); child &&
-                                                         child->role() == QAccessible::PopupMenu)
+        if (QAccessibleInterface* child = app->child(i);
+            child && child->role() == QAccessible::PopupMenu)
             menus << child->object()->objectName();
     return menus;
 }

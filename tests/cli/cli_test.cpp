@@ -139,8 +139,9 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
         const QStringList lines = help.out.split('\n');
         ASSERT_GT(lines.size(), forms.size());
         for (qsizetype i = 0; i < forms.size(); ++i)
-            EXPECT_EQ(lines[i].toStdString(),
-                      ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+            EXPECT_EQ(
+                lines[i].toStdString(),
+                ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
         EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
     }
 }
