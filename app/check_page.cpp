@@ -1,12 +1,14 @@
 #include "app/check_page.h"
 
-#include "app/cp1251.h"
-#include "app/form1.h"
+#include "app/dialogs.h"
 #include "app/free_memory.h"
-#include "app/text_file.h"
+#include "app/window_hooks.h"
 #include "check/check_text.h"
 #include "check/texts.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "game/check_params.h"
+#include "game/game.h"
 #include "generator/cluster_generator.h"
 #include "report/report_assembly.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -217,8 +220,10 @@ bool FairnessSortModel::lessThan(const QModelIndex& left, const QModelIndex& rig
 
 // ---- the page -------------------------------------------------------------------------------
 
-CheckPage::CheckPage(TForm1& form, QWidget* parent)
-    : QWidget(parent), form_(form), watcher_(new QFutureWatcher<void>(this)) {
+CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget* notebook,
+                     QWidget* parent)
+    : QWidget(parent), game_(game), dialogs_(dialogs), hooks_(std::move(hooks)),
+      notebook_(notebook), watcher_(new QFutureWatcher<void>(this)) {
     setObjectName(QStringLiteral("PageCheck"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -240,6 +245,15 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent)
     LB_Check->setUniformItemSizes(true);
     connect(LB_Check, &QListView::activated, this,
             [this](const QModelIndex& index) { showFindingLine(index.row()); });
+    // Enter and Space on a finding do what a double click does.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+        auto* s = new QShortcut(keys, LB_Check);
+        s->setContext(Qt::WidgetShortcut);
+        s->setObjectName(QStringLiteral("LB_CheckShowShortcut"));
+        connect(s, &QShortcut::activated, this,
+                [this] { showFindingLine(LB_Check->currentIndex().row()); });
+    }
 
     auto* balance = new QWidget(split);
     balance->setObjectName(QStringLiteral("BalancePanel"));
@@ -262,6 +276,9 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent)
     TV_Balance->setSortingEnabled(true);
     TV_Balance->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
     TV_Balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the table for the next control; the arrow keys move between
+    // its cells.
+    TV_Balance->setTabKeyNavigation(false);
     TV_Balance->setSelectionBehavior(QAbstractItemView::SelectRows);
     TV_Balance->verticalHeader()->setVisible(false);
     TV_Balance->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -326,15 +343,15 @@ CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
 } // namespace
 
 void CheckPage::refresh() {
-    refreshWith(form_.TN1->currentWidget() == this, true);
+    refreshWith(notebook_->currentWidget() == this, true);
 }
 
 void CheckPage::refreshWith(bool withTable, bool mayWait) {
-    const CheckParams params = CheckParamsOf(form_.controlSettings());
+    const CheckParams params = CheckParamsOf(hooks_.readControls());
     const quint64 generation = ++generation_;
-    if (!mayWait || form_.clusters().count() + form_.planets().count() < gBackgroundFrom) {
+    if (!mayWait || game_.clusters.count() + game_.planets.count() < gBackgroundFrom) {
         pending_ = false;
-        apply(CheckReading(ReadMap(form_.clusters(), form_.planets(), params), withTable));
+        apply(CheckReading(ReadMap(game_.clusters, game_.planets, params), withTable));
         return;
     }
     // The worker checks copies, so the next command may change the lists at once; a result
@@ -352,17 +369,17 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         ReleaseFreedMemory();
     });
     // The copies share the lists' lines until the window changes them.
-    watcher_->setFuture(QtConcurrent::run([outcome, clusters = form_.clusters(),
-                                           planets = form_.planets(), params, withTable]() mutable {
-        // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
-        WaitForDeflates(std::chrono::seconds(2));
-        const MapReading map = ReadMap(clusters, planets, params);
-        // The reading keeps what it needs of the lines: the copies go before the check's own
-        // memory is taken.
-        clusters = {};
-        planets = {};
-        *outcome = CheckReading(map, withTable);
-    }));
+    watcher_->setFuture(QtConcurrent::run(
+        [outcome, clusters = game_.clusters, planets = game_.planets, params, withTable]() mutable {
+            // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
+            WaitForDeflates(std::chrono::seconds(2));
+            const MapReading map = ReadMap(clusters, planets, params);
+            // The reading keeps what it needs of the lines: the copies go before the check's own
+            // memory is taken.
+            clusters = {};
+            planets = {};
+            *outcome = CheckReading(map, withTable);
+        }));
 }
 
 void CheckPage::apply(Outcome outcome) {
@@ -411,7 +428,7 @@ QString CheckPage::statusText() const {
 }
 
 void CheckPage::showStatusLine() {
-    form_.LabelStatus->setText(statusText());
+    emit statusLineChanged(statusText());
 }
 
 void CheckPage::showFindingLine(int row) {
@@ -422,60 +439,54 @@ void CheckPage::showFindingLine(int row) {
     if (f.lines.empty())
         return;
     const LineRef& ref = f.lines.front();
-    QListView* list = ref.list == MapList::Clusters ? form_.LB_Cl : form_.LB_Pl;
-    form_.TN1->setCurrentWidget(list->parentWidget());
-    if (ref.list == MapList::Clusters)
-        form_.setClusterIndex(ref.line);
-    else
-        form_.setPlanetIndex(ref.line);
-    list->setFocus();
+    hooks_.revealLine(ref.list, ref.line);
 }
 
 void CheckPage::saveCsv(const QString& caption, const QString& bareName,
                         const std::function<std::string()>& csvText) {
     refreshWith(true);
-    const QString path = form_.dialogs().askSavePath(&form_, caption, form_.filePath(bareName),
-                                                     QStringLiteral("CSV (*.csv)"));
+    const QString path = dialogs_.askSavePath(window(), caption, hooks_.pathInFolder(bareName),
+                                              QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     // The core's Windows-1251 text becomes UTF-8 here, at the file's boundary.
     const QByteArray utf8 = FromCp1251(csvText()).toUtf8();
     if (auto e = WriteWholeFile(path, std::string(utf8.constData(), utf8.size()))) {
-        form_.showError(*e);
+        hooks_.putError(*e);
         return;
     }
-    form_.showStatus(QStringLiteral("CSV записан: ") + path);
+    hooks_.putStatus(QStringLiteral("CSV записан: ") + path);
 }
 
 void CheckPage::saveTableCsv() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     saveCsv(QStringLiteral("Сохранить таблицу в CSV"), QStringLiteral("balance.csv"),
             [this] { return FairnessCsv(model_->table()); });
 }
 
 void CheckPage::saveFindingsCsv() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     saveCsv(QStringLiteral("Сохранить замечания в CSV"), QStringLiteral("check.csv"),
             [this] { return FindingsCsv(findings()); });
 }
 
 QString CheckPage::textFilePath() const {
-    return form_.filePath(FromCp1251(ReportFileName(form_.gameName())) +
-                          QStringLiteral(".check.txt"));
+    return hooks_.pathInFolder(FromCp1251(ReportFileName(hooks_.readControls().gameName)) +
+                               QStringLiteral(".check.txt"));
 }
 
 void CheckPage::writeTextFile() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     refreshWith(true);
     const QString path = textFilePath();
     if (auto e = SaveLineFile(path, CheckTextLines(findings(), model_->table()))) {
-        form_.showError(*e);
+        hooks_.putError(*e);
         return;
     }
-    form_.showStatus(QStringLiteral("Проверка записана: ") + path);
+    hooks_.putStatus(QStringLiteral("Проверка записана: ") + path);
 }
 
 } // namespace krt

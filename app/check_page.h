@@ -5,6 +5,7 @@
 // CSV or as a text file, and the status line beside the pointer readout, which shows the lists'
 // counts, the count of errors and warnings, and what the last command did.
 
+#include "app/window_hooks.h"
 #include "check/fairness.h"
 #include "check/map_check.h"
 
@@ -22,10 +23,13 @@
 class QLabel;
 class QListView;
 class QPushButton;
+class QTabWidget;
 class QTableView;
-class TForm1;
 
 namespace krt {
+
+class Dialogs;
+class Game;
 
 /// The fairness table for a QTableView: race, cluster, X, Y and every value column, then the
 /// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text.
@@ -84,10 +88,14 @@ class FairnessSortModel : public QSortFilterProxyModel {
 class CheckPage : public QWidget {
     Q_OBJECT
   public:
-    CheckPage(TForm1& form, QWidget* parent = nullptr);
+    /// Checks `game`'s lists with the parameters the hooks read from the controls; `notebook` is
+    /// the notebook the page is shown in (the table is made only while the page is its current
+    /// one).
+    CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget* notebook,
+              QWidget* parent = nullptr);
 
     /// Checks the window's lists with the controls' values of the moment, shows the findings,
-    /// the table (while the page is the current one of TN1; else it is emptied and made when
+    /// the table (while the page is the notebook's current one; else it is emptied and made when
     /// the page is opened) and the counts on the status line.
     void refresh();
     /// The last command's result, shown on the status line after the counts; empty for none.
@@ -128,6 +136,10 @@ class CheckPage : public QWidget {
     /// What one check of the lists gives.
     struct Outcome;
 
+  signals:
+    /// The status line beside the pointer readout reads `text` now (see statusText).
+    void statusLineChanged(const QString& text);
+
   private:
     /// Checks at once, or in the background when the lists are long and `mayWait` allows.
     void refreshWith(bool withTable, bool mayWait = false);
@@ -137,7 +149,10 @@ class CheckPage : public QWidget {
                  const std::function<std::string()>& csvText);
     void showStatusLine();
 
-    TForm1& form_;
+    Game& game_;
+    Dialogs& dialogs_;
+    WindowHooks hooks_;
+    QTabWidget* notebook_;
     FairnessModel* model_;
     FairnessSortModel* sorted_;
     FindingsModel* findingsModel_;

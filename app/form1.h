@@ -14,7 +14,8 @@
 
 #include "app/dialogs.h"
 #include "app/event_pacer.h"
-#include "app/report_file.h"
+#include "app/window_hooks.h"
+#include "files/report_file.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
@@ -89,6 +90,11 @@ class TForm1 : public QMainWindow {
     /// Selected line of LB_Cl / LB_Pl, -1 when none.
     int clusterIndex() const;
     int planetIndex() const;
+    int selectedLine(krt::MapList list) const;
+    /// Selects `line` in LB_Cl or LB_Pl, shows that list's page and gives it the focus.
+    void showLine(krt::MapList list, int line);
+    /// SE_Races, both lists and the map shown anew from the game model.
+    void showGame();
     void setClusterIndex(int i);
     void setPlanetIndex(int i);
 
@@ -109,6 +115,8 @@ class TForm1 : public QMainWindow {
     /// Puts `text` on the status line beside the pointer readout as the last command's result,
     /// after the counts of the lists and of the map check's errors and warnings.
     void showStatus(const QString& text);
+    /// The result showStatus last put on the status line.
+    QString statusResult() const;
     /// The page "Проверка" of TN1: the map check and the fairness table.
     krt::CheckPage& checkPage() { return *checkPage_; }
     /// Processes pending window events once and returns.
@@ -257,6 +265,11 @@ class TForm1 : public QMainWindow {
     /// The start-up's reading, layout and first drawing (Timer1Timer's work).
     void runStartUp();
     void createControls();
+    /// The window's parts beside its own controls: the map view's controls and the undo history.
+    void createParts();
+    /// What the window's parts ask of the window.
+    krt::WindowHooks hooks();
+    void chainTabOrder();
     void createMenus();
     void createShortcuts();
     void setAccessibleNames();

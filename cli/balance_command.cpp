@@ -1,10 +1,10 @@
 // wkrt-cli balance FOLDER [--csv FILE]: the fairness table of the races over a game folder.
 
-#include "app/cp1251.h"
-#include "app/text_file.h"
 #include "check/check_text.h"
 #include "check/fairness.h"
 #include "cli/map_reading.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "game/check_params.h"
 
 #include <string>

@@ -1,13 +1,13 @@
 #include "cli/commands.h"
 
-#include "app/cp1251.h"
-#include "app/journal_file.h"
-#include "app/report_file.h"
 #include "cli/game_folder.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/render.h"
 #include "cli/usage.h"
+#include "files/cp1251.h"
+#include "files/journal_file.h"
+#include "files/report_file.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
 

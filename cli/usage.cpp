@@ -27,20 +27,28 @@ const SubcommandUsage SubcommandUsages[7] = {
 
 const std::string& UsageText() {
     static const std::string text = [] {
-        std::string t = "Usage: wkrt-cli COMMAND FOLDER\n"
-                        "       wkrt-cli balance FOLDER [--csv FILE]\n"
-                        "       wkrt-cli --help\n"
-                        "\n"
-                        "Runs one command of wKRT over a game folder, the folder that holds the "
-                        "game's \"!CL.txt\",\n"
-                        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads "
-                        "them when it starts\n"
-                        "and written as it writes them when it closes after the command; each "
-                        "file is replaced\n"
-                        "whole, and nothing is written outside the folder. check and balance "
-                        "only read them.\n"
-                        "\n"
-                        "Commands:\n";
+        // The synopsis: every command with its arguments, one form a line.
+        std::string t;
+        for (const SubcommandUsage& c : SubcommandUsages) {
+            t += t.empty() ? "Usage:" : "      ";
+            t += " wkrt-cli ";
+            t += c.name;
+            t += ' ';
+            t += c.arguments;
+            t += '\n';
+        }
+        t += "       wkrt-cli --help\n"
+             "\n"
+             "Runs one command of wKRT over a game folder, the folder that holds the "
+             "game's \"!CL.txt\",\n"
+             "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads "
+             "them when it starts\n"
+             "and written as it writes them when it closes after the command; each "
+             "file is replaced\n"
+             "whole, and nothing is written outside the folder. check and balance "
+             "only read them.\n"
+             "\n"
+             "Commands:\n";
         for (const SubcommandUsage& c : SubcommandUsages) {
             t += "  ";
             t += c.name;

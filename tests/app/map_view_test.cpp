@@ -5,11 +5,11 @@
 #include "app/check_page.h"
 #include "app/form1.h"
 #include "app/map_image.h"
-#include "app/map_marks.h"
 #include "app/map_view_widget.h"
-#include "app/picture_export.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "picture/map_marks.h"
+#include "picture/picture_export.h"
 #include "window_support.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // instead of shown, and whole-file helpers.
 
 #include "app/dialogs.h"
-#include "tests/app/file_bytes.h"
+#include "tests/files/file_bytes.h"
 
 #include <QApplication>
 #include <QDialog>

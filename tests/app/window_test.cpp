@@ -6,7 +6,7 @@
 #include "app/line_list_model.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
-#include "tests/app/file_faults.h"
+#include "tests/files/file_faults.h"
 #include "window_support.h"
 
 #include <QAction>

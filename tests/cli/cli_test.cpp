@@ -124,11 +124,25 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     }
     EXPECT_EQ(Files(folder), before);
 
+    // The synopsis names every form of the command line, one a line, before anything else.
+    const QStringList forms = {"generate FOLDER",
+                               "report FOLDER",
+                               "render FOLDER --png FILE [--scale N] [--marks]",
+                               "replay JOURNAL --out DIR",
+                               "verify FOLDER",
+                               "check FOLDER",
+                               "balance FOLDER [--csv FILE]",
+                               "--help"};
     // --help alone is answered before the tool starts anything; every command's --help prints
     // the same text, and every command the text lists is one the tool knows.
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exit, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER")) << help.out.toStdString();
+    const QStringList lines = help.out.split('\n');
+    ASSERT_GT(lines.size(), forms.size());
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(),
+                  ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+    EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
     EXPECT_TRUE(help.out.endsWith("2 a wrong command line.\n")) << help.out.toStdString();
     EXPECT_EQ(RunCli({"-h"}).out, help.out);
     for (const char* command :
