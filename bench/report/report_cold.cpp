@@ -1,6 +1,6 @@
-// One Report of a generated map in a fresh process, for bench/report_cold.sh: the first run,
-// with every page of its memory new to the process, which the benchmarks' repeated runs never
-// see. `report_cold own RACES` times the Report command up to its file bytes, as report_bench
+// One Report of a generated map in a fresh process, for bench/report/report_cold.sh: the first
+// run, with every page of its memory new to the process, which the benchmarks' repeated runs
+// never see. `report_cold own RACES` times the Report command up to its file bytes, as report_bench
 // does; `report_cold minimal RACES` times the minimal implementation (bench/minimal_report.h)
 // on the same planets from the same random state. Prints the milliseconds of that one run and
 // whether the bytes are those the other side writes (a digest of the report).

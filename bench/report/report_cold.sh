@@ -4,17 +4,17 @@
 # by default) and exits; the two sides are started in turn, RUNS times each, and the medians
 # of both and of the pairs' ratios are printed, with whether both wrote the same report.
 #
-#   sh bench/report_cold.sh [RUNS] [RACES]
+#   sh bench/report/report_cold.sh [RUNS] [RACES]
 #
 # Uses build/release/bench/report_cold (or $KRT_REPORT_COLD), building it in Release when it is
 # missing.
 set -eu
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 runs="${1:-15}"
 races="${2:-10000}"
 program="${KRT_REPORT_COLD:-build/release/bench/report_cold}"
 if [ ! -x "$program" ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRT_BUILD_TESTS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/release --target report_cold -j "${KRT_JOBS:-4}" >/dev/null
   program=build/release/bench/report_cold
 fi
