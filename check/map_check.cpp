@@ -49,25 +49,6 @@ std::string_view OwnerOf(std::string_view line) {
     return line.substr(open + 2, close - open - 2);
 }
 
-// The race number of an owner that is exactly a RaceName, else 0.
-std::int32_t RaceOf(std::string_view owner) {
-    if (owner.size() < 7 || owner.size() > 14 || owner.substr(0, 4) != "Race")
-        return 0;
-    const std::string_view digits = owner.substr(4);
-    // RaceName fills to three digits and no further: "Race001", "Race1000", never "Race0100".
-    if (digits.size() > 3 && digits[0] == '0')
-        return 0;
-    std::int64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    if (n < 1 || n > INT32_MAX)
-        return 0;
-    return static_cast<std::int32_t>(n);
-}
-
 // The first eight fields of a planet line, split as ParsePlanetLine splits it (runs of tabs and
 // spaces separate fields), without reading the fields the check has no use for.
 struct PlanetFields {
@@ -527,7 +508,7 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
         owners.push_back(owner);
         p.ownerLength = static_cast<std::uint32_t>(owner.size());
         p.uninhabited = owner == kUninhabited;
-        p.race = RaceOf(owner);
+        p.race = RaceNumberOf(owner);
         map.planets.push_back(std::move(p));
     }
     // The names and owners are a small part of the lines: copied, they free the reading from the

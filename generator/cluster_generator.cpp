@@ -232,6 +232,22 @@ std::string RaceName(std::int32_t raceNumber) {
     return "Race" + PaddedInt(raceNumber, 3, '0');
 }
 
+std::int32_t RaceNumberOf(std::string_view name) {
+    if (name.size() < 7 || name.size() > 14 || name.substr(0, 4) != "Race")
+        return 0;
+    const std::string_view digits = name.substr(4);
+    // RaceName fills to three digits and no further: "Race001", "Race1000", never "Race0100".
+    if (digits.size() > 3 && digits[0] == '0')
+        return 0;
+    std::int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
+}
+
 bool IsClearOfPlanets(const LineList& list, double period, double x, double y, double threshold) {
     for (const std::string_view line : list) {
         PlanetPosition p = ParsePlanetPosition(line);

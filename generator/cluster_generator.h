@@ -20,6 +20,9 @@ namespace krt {
 
 /// "Race" and the race number filled with "0" to at least three digits: "Race001", "Race1000".
 std::string RaceName(std::int32_t raceNumber);
+/// The race number r from 1 up whose RaceName(r) is `name`; 0 for any other name ("Race0100",
+/// "Race000", "Race12x").
+std::int32_t RaceNumberOf(std::string_view name);
 
 /// A spot from PlaceInRing: where the planet goes, whether it was clear of the planets already
 /// placed, and how many attempts it took (1 to 501).

@@ -164,25 +164,14 @@ class OwnerIndex {
 };
 
 // The report's owners: RaceName(r) is owner r - 1 for r from 1 to the race count, and
-// "Uninhabited" comes after them. A name is read instead of looked up: "Race" and exactly
-// three digits, or more than three without a leading zero, as RaceName writes its number.
+// "Uninhabited" comes after them. A name is read (RaceNumberOf) instead of looked up.
 class ReportOwners {
   public:
     explicit ReportOwners(std::int32_t raceCount) : raceCount_(raceCount) {}
     std::size_t find(std::string_view name) const {
         if (name == "Uninhabited")
             return static_cast<std::size_t>(raceCount_);
-        if (name.size() < 7 || name.size() > 14 || name.substr(0, 4) != "Race")
-            return kNoOwner;
-        const std::string_view digits = name.substr(4);
-        if (digits.size() > 3 && digits[0] == '0')
-            return kNoOwner;
-        std::int64_t r = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9')
-                return kNoOwner;
-            r = r * 10 + (c - '0');
-        }
+        const std::int32_t r = RaceNumberOf(name);
         return r >= 1 && r <= raceCount_ ? static_cast<std::size_t>(r - 1) : kNoOwner;
     }
 

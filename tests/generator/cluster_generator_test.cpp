@@ -252,6 +252,12 @@ TEST(GeneratePlanets, RaceNamesFromOneUpwards) {
     EXPECT_EQ(RaceName(42), "Race042");
     EXPECT_EQ(RaceName(999), "Race999");
     EXPECT_EQ(RaceName(1000), "Race1000");
+    // And back: only the names RaceName writes.
+    for (std::int32_t r : {1, 42, 999, 1000, 123456, 2147483647})
+        EXPECT_EQ(RaceNumberOf(RaceName(r)), r);
+    for (const char* other : {"Race000", "Race0100", "Race01", "Race12x", "race001", "Race",
+                              "Uninhabited", "Race2147483648", "Race-01"})
+        EXPECT_EQ(RaceNumberOf(other), 0) << other;
 }
 
 TEST(IsClearOfPlanets, ReadsTheWrittenPositions) {
