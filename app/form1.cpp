@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/accessibility.h"
 #include "app/check_page.h"
+#include "app/elided_label.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
@@ -232,7 +233,8 @@ void TForm1::createControls() {
                                       "разместить кластеры"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollBox1->setWidget(Image1);
-    // ScrollBox1 fills Panel3 until FitMapLayout fixes its place (see eventFilter).
+    // ScrollBox1 fills Panel3 and follows it when a splitter moves (see eventFilter): the map
+    // field shrinks with its column and scrolls, instead of lying under the column beside it.
     Panel3->installEventFilter(this);
     connect(Image1, &krt::MapImage::pressed, this, &TForm1::Image1MouseDown);
     connect(Image1, &krt::MapImage::moved, this, &TForm1::Image1MouseMove);
@@ -366,6 +368,11 @@ void TForm1::createControls() {
         l->setContentsMargins(0, 0, 0, 0);
         TN1 = new QTabWidget(GroupBox4);
         TN1->setObjectName(QStringLiteral("TN1"));
+        // All four page tabs in sight with their whole captions: no scroll arrows and no
+        // shortening, so the parameter column is as wide as the tabs need.
+        TN1->setElideMode(Qt::ElideNone);
+        TN1->setUsesScrollButtons(false);
+        TN1->tabBar()->setExpanding(true);
         l->addWidget(TN1);
     }
 
@@ -498,12 +505,15 @@ void TForm1::createControls() {
         LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
         row->addWidget(LabelXY);
         // The status line beside the readout: what the last command did and what the program
-        // has to say about the map. Empty until something is said.
-        LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
+        // has to say about the map. Empty until something is said. A long line (a report path)
+        // is shortened on the screen, never widening the window past the screen.
+        LabelStatus = new krt::ElidedLabel(Panel1);
+        LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
         LabelStatus->setAccessibleName(QStringLiteral("Состояние"));
         LabelStatus->setContentsMargins(16, 0, 4, 0);
         row->addWidget(LabelStatus, 1);
-        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus, &QLabel::setText);
+        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus,
+                &krt::ElidedLabel::setText);
         Panel8 = MakePanel("Panel8", Panel1, false);
         Panel8->setFixedWidth(23);
         auto* p8 = new QHBoxLayout(Panel8);
@@ -589,6 +599,12 @@ krt::WindowHooks TForm1::hooks() {
     h.putError = [this](const QString& text) { showError(text); };
     h.selectedIn = [this](krt::MapList list) { return selectedLine(list); };
     h.revealLine = [this](krt::MapList list, int line) { showLine(list, line); };
+    h.selectLine = [this](krt::MapList list, int line) {
+        if (list == krt::MapList::Clusters)
+            setClusterIndex(line);
+        else
+            setPlanetIndex(line);
+    };
     h.showModel = [this] { showGame(); };
     return h;
 }
@@ -919,7 +935,6 @@ void TForm1::FitMapLayout() {
 
     processEvents();
     ScrollBox1->setGeometry(Panel3->contentsRect());
-    scrollBoxFollowsPanel_ = false;
     processEvents();
 }
 
@@ -964,7 +979,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == Panel3 && scrollBoxFollowsPanel_)
+        if (watched == Panel3)
             ScrollBox1->setGeometry(Panel3->contentsRect());
         else if (watched == Panel2)
             Panel2Resize();

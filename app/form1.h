@@ -13,6 +13,7 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "app/elided_label.h"
 #include "app/event_pacer.h"
 #include "app/window_hooks.h"
 #include "files/report_file.h"
@@ -176,7 +177,9 @@ class TForm1 : public QMainWindow {
     QFrame* Panel1;
     QWidget* Panel8;
     QLabel* LabelXY;
-    QLabel* LabelStatus; // the status line beside LabelXY
+    /// The status line beside LabelXY: text() holds the whole line, which a narrow window
+    /// paints shortened in the middle.
+    krt::ElidedLabel* LabelStatus;
 
     QLineEdit* Edit1;
     krt::SpinEdit* SE_SizeM;
@@ -315,7 +318,6 @@ class TForm1 : public QMainWindow {
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;
     bool settingsLoaded_ = false;
-    bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
     /// The event rounds of the long commands and of the redraws they hold the lock for.

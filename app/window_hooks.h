@@ -30,6 +30,9 @@ struct WindowHooks {
     std::function<int(MapList list)> selectedIn;
     /// Selects a line in "Кластеры" or "Планеты" and shows that list.
     std::function<void(MapList list, int line)> revealLine;
+    /// Selects a line in "Кластеры" or "Планеты" (the map rings it) and leaves the page on
+    /// show as it is.
+    std::function<void(MapList list, int line)> selectLine;
     /// Shows the model's state anew after it was put back (an undo or redo): the race count,
     /// both lists and the map.
     std::function<void()> showModel;
