@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace krt {
@@ -108,15 +109,29 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
             {p.x, p.y, p.size, p.resources, KindIndex(p.kind()), p.race, p.uninhabited});
     }
     // The row whose home world an uninhabited planet lies strictly nearest to (-1: a tie),
-    // found when a home world's bands first reach the planet.
+    // found when the bands of a home world `reach` away first take the planet in: a home world
+    // nearer than that one lies within `reach` as well.
     constexpr int kNotSought = -2;
     std::vector<int> nearestHome(slots.size(), kNotSought);
-    auto nearestHomeOf = [&](std::size_t s) {
+    auto nearestHomeOf = [&](std::size_t s, double reach) {
         if (nearestHome[s] == kNotSought) {
             const BandPlanet& p = slots[s];
-            const auto first = races.nearest(p.x, p.y, [](int) { return true; });
-            const auto second = races.nearest(p.x, p.y, [&](int j) { return j != first.first; });
-            nearestHome[s] = second.first < 0 || second.second > first.second ? first.first : -1;
+            int best = -1;
+            bool tie = false;
+            double bestD2 = std::numeric_limits<double>::infinity();
+            races.forEachNear(p.x, p.y, reach, [&](int j) {
+                const PointGrid::Point& c = races.point(j);
+                const double dx = p.x - c.x, dy = p.y - c.y;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < bestD2) {
+                    best = j;
+                    bestD2 = d2;
+                    tie = false;
+                } else if (d2 == bestD2) {
+                    tie = true;
+                }
+            });
+            nearestHome[s] = tie ? -1 : best;
         }
         return nearestHome[s];
     };
@@ -152,7 +167,7 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
                         sums[b][FairnessKindCount + 2] += 1;
                 }
                 if (p.uninhabited && d2 <= limits[FairnessBands - 1] &&
-                    nearestHomeOf(s) == static_cast<int>(i)) {
+                    nearestHomeOf(s, std::sqrt(d2)) == static_cast<int>(i)) {
                     share[0] += 1;
                     share[1] += p.size;
                     share[2] += p.resources;
