@@ -95,16 +95,9 @@ TEST_F(ScreenFit, AllFourTabsShowWholeAndTheMapPanelIsAboutSquare) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A screen of 1600 x 1000 pixels, through the offscreen platform's configuration file.
     QTemporaryDir configDir;
-    const QString config = configDir.path() + QStringLiteral("/screens.json");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!krt::test::UseOffscreenScreen(configDir, 1600, 1000))
         return 1;
-    file.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1600, "height": 1000,
-                                 "logicalDpi": 96}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
