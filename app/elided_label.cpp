@@ -1,7 +1,9 @@
 #include "app/elided_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace krt {
 
@@ -22,10 +24,16 @@ QString ElidedLabel::shownText() const {
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, room));
 }
 
-void ElidedLabel::setText(const QString& text) {
-    QLabel::setText(text);
-    setToolTip(text);
-    setAccessibleDescription(text);
+bool ElidedLabel::event(QEvent* event) {
+    // The tooltip is the text of the moment, however it was set.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (text().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

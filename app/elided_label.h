@@ -2,7 +2,7 @@
 
 // A one-line label that never widens its window: a text longer than the label's room is painted
 // shortened in the middle ("Отчёт записан: /home/…/norvik2.rep"), while text() keeps the whole
-// text, which the tooltip and the accessible description show as well.
+// text, which the label's tooltip shows whole (unless a tooltip of its own is set).
 
 #include <QLabel>
 
@@ -19,12 +19,8 @@ class ElidedLabel : public QLabel {
     /// in the middle.
     QString shownText() const;
 
-  public slots:
-    /// Sets the whole text, the tooltip and the accessible description. Set the text through
-    /// this class (QLabel::setText is not virtual) so that the three stay the same.
-    void setText(const QString& text);
-
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

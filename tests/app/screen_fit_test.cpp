@@ -7,12 +7,14 @@
 #include "window_support.h"
 
 #include <QFile>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,8 +65,12 @@ TEST_F(ScreenFit, AVeryLongStatusLineNeverWidensTheWindow) {
     const QString whole = f->LabelStatus->text();
     EXPECT_TRUE(whole.endsWith(" — Отчёт записан: " + report)) << whole.toStdString();
     EXPECT_EQ(whole, f->checkPage().statusText());
-    EXPECT_EQ(f->LabelStatus->toolTip(), whole);
-    EXPECT_EQ(f->LabelStatus->accessibleDescription(), whole);
+    EXPECT_EQ(f->LabelStatus->accessibleName(), whole);
+    const QPoint at = f->LabelStatus->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, f->LabelStatus->mapToGlobal(at));
+    QApplication::sendEvent(f->LabelStatus, &help);
+    QTest::qWait(20);
+    EXPECT_EQ(QToolTip::text(), whole);
     const QString shown = f->LabelStatus->shownText();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith("Расы: 2")) << shown.toStdString();
