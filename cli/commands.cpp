@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/game_folder.h"
+#include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/render.h"
@@ -208,7 +209,8 @@ const Subcommand Subcommands[] = {
      Replay},
     {"verify", "FOLDER",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
+     "      of an unpacked archive (exit status 1 when they part or differ)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
@@ -218,12 +220,27 @@ const Subcommand Subcommands[] = {
      "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
      "      (writes nothing else)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"archive", "FOLDER --out FILE.zip",
+     "writes the game's files (both lists, the settings, every report, the journal) and their\n"
+     "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
+     "      else; verify accepts the folder unpacked from it)",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
+     }},
+    {"games", "",
+     "lists the known game folders, the latest changed first: the program folder's game, the\n"
+     "      folders in the games folder and the recent ones, with name, size, races, planets",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
+     }},
 };
 
 void PrintHelp(std::FILE* to) {
     QString text = QStringLiteral(
         "Usage: wkrt-cli COMMAND FOLDER\n"
         "       wkrt-cli balance FOLDER [--csv FILE]\n"
+        "       wkrt-cli archive FOLDER --out FILE.zip\n"
+        "       wkrt-cli games\n"
         "       wkrt-cli --help\n"
         "\n"
         "Runs one command of wKRT over a game folder, the folder that holds the game's "

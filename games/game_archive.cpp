@@ -1,10 +1,11 @@
 #include "games/game_archive.h"
 
+#include "files/journal_file.h"
 #include "files/text_file.h"
 #include "games/game_folders.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
+#include <ctime>
 #include <zip.h>
 
 namespace krt {
@@ -45,13 +46,6 @@ std::optional<std::string> SourceBytes(zip_source_t* source) {
 }
 
 } // namespace
-
-std::string Sha256Hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 std::string ManifestText(const std::vector<ManifestEntry>& entries) {
     std::string text;

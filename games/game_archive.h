@@ -16,9 +16,6 @@ namespace krt {
 /// The manifest's file name, in the archive's folder beside the game's files.
 inline const QString ManifestFileName = QStringLiteral("SHA256SUMS");
 
-/// The SHA-256 of `bytes` in lower-case hex.
-std::string Sha256Hex(const std::string& bytes);
-
 struct ManifestEntry {
     /// The file's bare name, as the file system's bytes.
     std::string name;
