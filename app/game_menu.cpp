@@ -194,8 +194,7 @@ bool GameMenu::startIn(const QString& folder) {
         return false;
     }
     // The list is only a help: a failure to keep it does not keep the game from opening.
-    RecordRecentGame(places_, appFolder_);
-    RecordRecentGame(places_, folder);
+    RecordRecentGames(places_, {folder, appFolder_});
     if (std::optional<QString> e = run_.start(FolderPath(folder) + programName(), folder)) {
         hooks_.putError(*e);
         return false;

@@ -216,7 +216,8 @@ std::optional<QString> RunningInstanceGame(const std::string& markerPath) {
     return QFile::decodeName(bytes);
 }
 
-std::optional<QString> StartSuccessor(const QString& program, const QString& folder) {
+std::optional<QString> StartSuccessor(const QString& program, const QString& folder,
+                                      pid_t* started) {
     const QString failed = QStringLiteral("Cannot start %1").arg(program);
     // The successor gets a copy of the held descriptor that is not closed on exec; this
     // process's own stays as it is, and the copy here is closed once the child has it.
@@ -246,6 +247,8 @@ std::optional<QString> StartSuccessor(const QString& program, const QString& fol
         ::close(passed);
     if (err != 0)
         return failed;
+    if (started)
+        *started = pid;
     return std::nullopt;
 }
 

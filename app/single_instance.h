@@ -91,7 +91,8 @@ std::optional<QString> RunningInstanceGame(const std::string& markerPath);
 
 /// Starts `program` in `folder` (its working folder) as this program's successor: the held
 /// marker is handed over to it (see above). Returns "Cannot start <program>" when it could not
-/// be started; the marker then stays this process's.
-std::optional<QString> StartSuccessor(const QString& program, const QString& folder);
+/// be started; the marker then stays this process's. `pid`, when given, gets the child's id.
+std::optional<QString> StartSuccessor(const QString& program, const QString& folder,
+                                      pid_t* pid = nullptr);
 
 } // namespace krt

@@ -240,14 +240,24 @@ std::optional<QString> RecordRecentGame(const GamePlaces& places, const QString&
     if (places.gamesFolder.isEmpty())
         return std::nullopt;
     const QString folder = FolderPath(given);
-    const bool listed = PathEntryExists(places.recentFile());
-    if (!listed && RealFolder(folder) == RealFolder(places.dataFolder))
+    if (!PathEntryExists(places.recentFile()) && RealFolder(folder) == RealFolder(places.dataFolder))
         return std::nullopt;
+    return RecordRecentGames(places, {folder});
+}
+
+std::optional<QString> RecordRecentGames(const GamePlaces& places, const QStringList& given) {
+    if (places.gamesFolder.isEmpty())
+        return std::nullopt;
+    QStringList first;
+    for (const QString& folder : given)
+        if (!first.contains(FolderPath(folder)))
+            first << FolderPath(folder);
     QStringList recent = RecentGames(places);
-    if (!recent.isEmpty() && recent.front() == folder)
+    if (recent.mid(0, first.size()) == first)
         return std::nullopt;
-    recent.removeAll(folder);
-    recent.prepend(folder);
+    for (const QString& folder : first)
+        recent.removeAll(folder);
+    recent = first + recent;
     while (recent.size() > kRecentKept)
         recent.removeLast();
     if (!MakeFolders(places.gamesFolder))

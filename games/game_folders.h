@@ -87,6 +87,10 @@ QStringList RecentGames(const GamePlaces& places);
 /// another game gets no new file. Returns the error text of a failed write.
 std::optional<QString> RecordRecentGame(const GamePlaces& places, const QString& folder);
 
+/// Puts `folders` first in the recent list, in their order: a switch from one game to another
+/// keeps both, the program folder's too.
+std::optional<QString> RecordRecentGames(const GamePlaces& places, const QStringList& folders);
+
 /// `path` made absolute and clean, ending in "/".
 QString FolderPath(const QString& path);
 
