@@ -59,7 +59,8 @@ QString Dialogs::chooseFolder(QWidget*, const QString&, const QString&) {
 std::optional<QString> QtDialogs::askText(QWidget* parent, const QString& title,
                                           const QString& label, const QString& initial) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -618,8 +618,9 @@ void TForm1::createParts() {
     history_ =
         new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
                              {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
-    gameMenu_ = new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
-                                  krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
+    gameMenu_ =
+        new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
+                          krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
 }
 
 void TForm1::chainTabOrder() {

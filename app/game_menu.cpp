@@ -48,8 +48,8 @@ GameMenu::Run GameMenu::ProgramRun() {
     return run;
 }
 
-GameMenu::GameMenu(Dialogs& dialogs, WindowHooks hooks, const QString& appFolder,
-                   GamePlaces places, Run run, const Places& where)
+GameMenu::GameMenu(Dialogs& dialogs, WindowHooks hooks, const QString& appFolder, GamePlaces places,
+                   Run run, const Places& where)
     : QObject(where.window), dialogs_(dialogs), hooks_(std::move(hooks)), window_(where.window),
       appFolder_(RealFolderOf(appFolder)), places_(std::move(places)), run_(std::move(run)) {
     setObjectName(QStringLiteral("GameMenu"));
@@ -70,20 +70,19 @@ GameMenu::GameMenu(Dialogs& dialogs, WindowHooks hooks, const QString& appFolder
         QStringLiteral("Сохраняет эту партию, создаёт папку новой и перезапускает программу в ней; "
                        "случайные числа начинаются с начала, как при новом запуске"),
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)});
-    openGameAction = action(
-        "OpenGameAction", QStringLiteral("Открыть партию…"),
-        QStringLiteral("Сохраняет эту партию и перезапускает программу в папке другой; "
-                       "случайные числа начинаются с начала"),
-        {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    openGameAction =
+        action("OpenGameAction", QStringLiteral("Открыть партию…"),
+               QStringLiteral("Сохраняет эту партию и перезапускает программу в папке другой; "
+                              "случайные числа начинаются с начала"),
+               {QKeySequence(Qt::CTRL | Qt::Key_O)});
     saveGameAsAction = action(
         "SaveGameAsAction", QStringLiteral("Сохранить партию как…"),
         QStringLiteral("Сохраняет эту партию, копирует её файлы в новую папку и продолжает там; "
                        "случайные числа начинаются с начала"),
         {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
-    archiveGameAction =
-        action("ArchiveGameAction", QStringLiteral("Архивировать партию…"),
-               QStringLiteral("Сохраняет партию и пишет её файлы с их суммами SHA-256 в zip-файл"),
-               {});
+    archiveGameAction = action(
+        "ArchiveGameAction", QStringLiteral("Архивировать партию…"),
+        QStringLiteral("Сохраняет партию и пишет её файлы с их суммами SHA-256 в zip-файл"), {});
     for (int i = 0; i < kRecentShown; ++i) {
         QAction* a = action(QStringLiteral("RecentGameAction%1").arg(i + 1).toLatin1().constData(),
                             QString(), QString(),
@@ -112,8 +111,8 @@ GameMenu::GameMenu(Dialogs& dialogs, WindowHooks hooks, const QString& appFolder
     gameLabel->setAccessibleName(QStringLiteral("Папка партии"));
     gameLabel->setContentsMargins(4, 0, 4, 0);
     gameLabel->setMaximumWidth(260);
-    gameLabel->setText(gameLabel->fontMetrics().elidedText(ShownFolder(appFolder_),
-                                                           Qt::ElideMiddle, 250));
+    gameLabel->setText(
+        gameLabel->fontMetrics().elidedText(ShownFolder(appFolder_), Qt::ElideMiddle, 250));
     gameLabel->setToolTip(QStringLiteral("Папка партии: %1").arg(appFolder_));
     gameLabel->setAccessibleDescription(appFolder_);
 
@@ -291,10 +290,10 @@ void GameMenu::archiveGame() {
     if (hooks_.isBusy())
         return;
     const QString stem = QFileInfo(QDir::cleanPath(appFolder_)).fileName();
-    QString path = dialogs_.askSavePath(window_, QStringLiteral("Архивировать партию"),
-                                        QDir::homePath() + QLatin1Char('/') + stem +
-                                            QStringLiteral(".zip"),
-                                        QStringLiteral("Архив zip (*.zip)"));
+    QString path =
+        dialogs_.askSavePath(window_, QStringLiteral("Архивировать партию"),
+                             QDir::homePath() + QLatin1Char('/') + stem + QStringLiteral(".zip"),
+                             QStringLiteral("Архив zip (*.zip)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))

@@ -42,8 +42,7 @@ class GameMenu : public QObject {
         /// The running program's own file, placed into the other game's folder.
         QString programFile;
         /// Starts the program file in a folder; the error text when it could not.
-        std::function<std::optional<QString>(const QString& program, const QString& folder)>
-            start;
+        std::function<std::optional<QString>(const QString& program, const QString& folder)> start;
         /// Ends this run once the other has started (the game is saved).
         std::function<void()> end;
     };

@@ -158,9 +158,9 @@ bool CheckSingleInstance(bool showMessages, const QString& programPath,
 }
 
 MarkerClaim AdoptInstanceMarker(const std::string& markerPath, int fd) {
-    struct stat held {}, there {};
-    if (markerPath.empty() || ::fstat(fd, &held) != 0 ||
-        ::lstat(markerPath.c_str(), &there) != 0)
+    struct stat held {
+    }, there{};
+    if (markerPath.empty() || ::fstat(fd, &held) != 0 || ::lstat(markerPath.c_str(), &there) != 0)
         return MarkerClaim::Failed;
     // Any other descriptor is left alone: it is not the marker's to close.
     if (held.st_dev != there.st_dev || held.st_ino != there.st_ino)
@@ -224,7 +224,8 @@ std::optional<QString> StartSuccessor(const QString& program, const QString& fol
     const int passed = heldMarker >= 0 ? ::fcntl(heldMarker, F_DUPFD, 3) : -1;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, InstanceHandoverVariable, std::strlen(InstanceHandoverVariable)) != 0 ||
+        if (std::strncmp(*e, InstanceHandoverVariable, std::strlen(InstanceHandoverVariable)) !=
+                0 ||
             (*e)[std::strlen(InstanceHandoverVariable)] != '=')
             env.emplace_back(*e);
     if (passed >= 0)

@@ -52,8 +52,8 @@ ManifestCheck CheckManifest(const QString& folder, Streams io) {
     }
     const std::optional<std::vector<ManifestEntry>> entries = ParseManifest(read.bytes);
     if (!entries) {
-        check.failure = QStringLiteral("%1: not a list of SHA-256 sums as sha256sum writes it")
-                            .arg(path);
+        check.failure =
+            QStringLiteral("%1: not a list of SHA-256 sums as sha256sum writes it").arg(path);
         return check;
     }
     for (const ManifestEntry& e : *entries) {

@@ -160,8 +160,8 @@ QStringList GameFileNames(const QString& folder) {
     for (const QString& name : {kClusterFile, kPlanetFile, kSettingsFile, JournalFile::FileName})
         if (IsRegularOrInnerLink(dir + name))
             names << name;
-    QStringList reports = QDir(dir).entryList({QStringLiteral("*.rep")},
-                                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList reports = QDir(dir).entryList(
+        {QStringLiteral("*.rep")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : reports)
         if (IsRegularOrInnerLink(dir + name))
             names << name;
@@ -184,10 +184,10 @@ std::optional<QString> GameFolderProblem(const QString& given, const GamePlaces&
         return QStringLiteral("В папку партии нельзя писать: %1").arg(folder);
     struct stat st {};
     if (::lstat(Encoded(folder + programName).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return QStringLiteral("В папке %1 на месте программы %2 лежит не файл").arg(folder,
-                                                                                    programName);
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QStringLiteral("В папке %1 на месте программы %2 лежит не файл")
+            .arg(folder, programName);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
     const bool hasGame = std::any_of(entries.begin(), entries.end(), IsGameFileName);
     const bool foreign = std::any_of(entries.begin(), entries.end(), [&](const QString& name) {
         return !IsOwnName(name, programName);
@@ -240,7 +240,8 @@ std::optional<QString> RecordRecentGame(const GamePlaces& places, const QString&
     if (places.gamesFolder.isEmpty())
         return std::nullopt;
     const QString folder = FolderPath(given);
-    if (!PathEntryExists(places.recentFile()) && RealFolder(folder) == RealFolder(places.dataFolder))
+    if (!PathEntryExists(places.recentFile()) &&
+        RealFolder(folder) == RealFolder(places.dataFolder))
         return std::nullopt;
     return RecordRecentGames(places, {folder});
 }
@@ -342,7 +343,8 @@ std::optional<QString> PlaceProgram(const QString& program, const QString& given
     const QString folder = WithSlash(given);
     const QString target = folder + QFileInfo(program).fileName();
     const auto failed = [&] { return QStringLiteral("Cannot create file %1").arg(target); };
-    struct stat source {}, there {};
+    struct stat source {
+    }, there{};
     if (::stat(Encoded(program).c_str(), &source) != 0 || !S_ISREG(source.st_mode))
         return QStringLiteral("Cannot open file %1").arg(program);
     if (::lstat(Encoded(target).c_str(), &there) == 0) {

@@ -157,8 +157,9 @@ TEST_F(GameMenuWindow, BadNamesAreRefusedBeforeAnythingIsSavedOrMade) {
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(Files(places.dataFolder).empty()) << "nothing saved";
-    EXPECT_EQ(QDir(places.gamesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList({"taken"}));
+    EXPECT_EQ(
+        QDir(places.gamesFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList({"taken"}));
 }
 
 TEST_F(GameMenuWindow, ASaveThatFailsKeepsTheWindowAndMakesNoGame) {

@@ -110,9 +110,12 @@ TEST_F(GamesCli, ArchiveRefusesWrongCommandLinesAndWhatIsNoGame) {
         {{"archive", folder, "--out"}, 2, "wkrt-cli: --out needs a FILE\n"},
         {{"archive", folder, folder, "--out", "x.zip"}, 2, "wkrt-cli: archive takes one FOLDER\n"},
         {{"archive", folder, "--zip", "x.zip"}, 2, "wkrt-cli: unknown option: --zip\n"},
-        {{"archive", root + "plain.txt", "--out", root + "x.zip"}, 1,
+        {{"archive", root + "plain.txt", "--out", root + "x.zip"},
+         1,
          "wkrt-cli: not a folder: " + root + "plain.txt\n"},
-        {{"archive", folder, "--out", root + "x.zip"}, 1, "wkrt-cli: no game files in " + folder + "\n"},
+        {{"archive", folder, "--out", root + "x.zip"},
+         1,
+         "wkrt-cli: no game files in " + folder + "\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = RunCli(c.args);
@@ -134,10 +137,12 @@ TEST_F(GamesCli, GamesListsTheKnownGamesWithTheirCounts) {
     p.start(KRT_CLI_PROGRAM, {"games"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
-    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith("Changed"));
-    EXPECT_TRUE(lines[1].contains("  300     2       3  alpha") && lines[1].endsWith(games + "alpha/"))
+    EXPECT_TRUE(lines[1].contains("  300     2       3  alpha") &&
+                lines[1].endsWith(games + "alpha/"))
         << lines[1].toStdString();
 }
 

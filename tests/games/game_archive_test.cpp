@@ -76,8 +76,8 @@ TEST_F(Archive, HoldsTheGameFilesAndTheirSumsUnderTheGamesFolderName) {
     const QString zip = dir.path() + "/norvik3.zip";
     const krt::ArchiveResult r = krt::ArchiveGame(game, zip);
     ASSERT_FALSE(r.error) << r.error->toStdString();
-    const QStringList names = {"!CL.txt", "!PL.txt", "wKRT.ini", "wKRT.journal", "first name.rep",
-                               "norvik3.rep"};
+    const QStringList names = {"!CL.txt",      "!PL.txt",        "wKRT.ini",
+                               "wKRT.journal", "first name.rep", "norvik3.rep"};
     QStringList expected;
     for (const QString& n : names)
         expected << "norvik3/" + n;
@@ -100,8 +100,8 @@ TEST_F(Archive, HoldsTheGameFilesAndTheirSumsUnderTheGamesFolderName) {
 TEST_F(Archive, AFailedWriteLeavesTheOldArchiveAndNoFolderWithoutAGameGivesOne) {
     const QString zip = dir.path() + "/kept.zip";
     Spit(zip, "the old archive");
-    for (krt::test::FullAt at : {krt::test::FullAt::FirstByte, krt::test::FullAt::Middle,
-                                 krt::test::FullAt::Flush}) {
+    for (krt::test::FullAt at :
+         {krt::test::FullAt::FirstByte, krt::test::FullAt::Middle, krt::test::FullAt::Flush}) {
         krt::test::DiskFull full(at, 100);
         krt::ScopedWriteCalls seam(full);
         const krt::ArchiveResult r = krt::ArchiveGame(game, zip);
@@ -113,7 +113,8 @@ TEST_F(Archive, AFailedWriteLeavesTheOldArchiveAndNoFolderWithoutAGameGivesOne) 
 
     // Never through a symbolic link.
     const QString link = dir.path() + "/link.zip";
-    ASSERT_EQ(::symlink(QFile::encodeName(zip).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(zip).constData(), QFile::encodeName(link).constData()),
+              0);
     EXPECT_EQ(krt::ArchiveGame(game, link).error.value_or(""), "Cannot create file " + link);
     EXPECT_EQ(Slurp(zip), "the old archive");
 

@@ -77,7 +77,8 @@ TEST_F(GameFolders, ANewFolderIsMadeOnlyUnderTheGamesFolderAndNeverOverAnything)
 
     // Something at the name already, a folder, a file or a link, is never taken.
     Spit(root() + "wkrt/games/taken", "mine");
-    ASSERT_EQ(::symlink("/nowhere", QFile::encodeName(root() + "wkrt/games/dangling").constData()), 0);
+    ASSERT_EQ(::symlink("/nowhere", QFile::encodeName(root() + "wkrt/games/dangling").constData()),
+              0);
     for (const char* name : {"norvik3", "taken", "dangling"}) {
         const krt::MadeFolder again = krt::MakeGameFolder(places(), name);
         ASSERT_TRUE(again.error) << name;
@@ -89,8 +90,8 @@ TEST_F(GameFolders, ANewFolderIsMadeOnlyUnderTheGamesFolderAndNeverOverAnything)
     for (const char* name : {"../escape", "..", "a/b"})
         EXPECT_TRUE(krt::MakeGameFolder(places(), name).error) << name;
     EXPECT_FALSE(QFileInfo::exists(root() + "wkrt/escape"));
-    EXPECT_EQ(QDir(root() + "wkrt/games").entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                     QDir::System | QDir::Hidden),
+    EXPECT_EQ(QDir(root() + "wkrt/games")
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
               QStringList({"dangling", "norvik3", "taken"}));
 }
 
@@ -121,10 +122,12 @@ TEST_F(GameFolders, AFolderIsAGameFolderWhenEmptyOrHoldingAGame) {
     auto problem = [&](const QString& folder) {
         return krt::GameFolderProblem(folder, p).value_or("(none)").toStdString();
     };
-    EXPECT_EQ(problem(root() + "missing"), "Папки партии нет: " + (root() + "missing/").toStdString());
+    EXPECT_EQ(problem(root() + "missing"),
+              "Папки партии нет: " + (root() + "missing/").toStdString());
     EXPECT_EQ(problem(foreign), "В папке " + foreign.toStdString() +
                                     " лежат файлы другой программы, а файлов партии нет");
-    EXPECT_EQ(problem(clash), "В папке " + clash.toStdString() + " на месте программы wKRT лежит не файл");
+    EXPECT_EQ(problem(clash),
+              "В папке " + clash.toStdString() + " на месте программы wKRT лежит не файл");
     EXPECT_EQ(problem(p.gamesFolder + "linked"),
               "Папка " + (p.gamesFolder + "linked/").toStdString() +
                   " — символическая ссылка за пределы папки партий " + p.gamesFolder.toStdString());
@@ -142,7 +145,8 @@ TEST_F(GameFolders, KnownGamesComeWithTheirFilesSummaryLatestChangedFirst) {
     Spit(p.dataFolder + "!CL.txt", "");
     Spit(p.dataFolder + "wKRT.ini", "[COMMON]\r\nGameName=norvik2\r\n");
     const QString a = mkdir(p.gamesFolder + "alpha");
-    Spit(a + "wKRT.ini", "[COMMON]\r\nGameName=\xc0\xeb\xfc\xf4\xe0\r\nGameSize=400\r\nRaces=3\r\n");
+    Spit(a + "wKRT.ini",
+         "[COMMON]\r\nGameName=\xc0\xeb\xfc\xf4\xe0\r\nGameSize=400\r\nRaces=3\r\n");
     Spit(a + "!PL.txt", "1\r\n2\r\n3\r\n4");
     const QString elsewhere = mkdir(root() + "elsewhere/beta");
     Spit(elsewhere + "!PL.txt", "1\r\n");
@@ -216,7 +220,8 @@ TEST_F(GameFolders, TheProgramFileIsAHardLinkKeptWhenItIsTheProgramAndReplacedWh
     EXPECT_EQ(Inode(game + "wKRT"), Inode(program));
     const QString clash = mkdir(root() + "clash");
     mkdir(clash + "wKRT");
-    EXPECT_EQ(krt::PlaceProgram(program, clash).value_or(""), "Cannot create file " + clash + "wKRT");
+    EXPECT_EQ(krt::PlaceProgram(program, clash).value_or(""),
+              "Cannot create file " + clash + "wKRT");
     EXPECT_TRUE(QDir(clash + "wKRT").exists());
     EXPECT_EQ(QDir(game).entryList(QDir::Files | QDir::Hidden), QStringList({"wKRT"}));
 }
@@ -224,7 +229,8 @@ TEST_F(GameFolders, TheProgramFileIsAHardLinkKeptWhenItIsTheProgramAndReplacedWh
 TEST_F(GameFolders, ACopyOnAnotherFileSystemIsAnExecutableCopyAndAFullDiskLeavesNothing) {
     // /dev/shm is a file system of its own where it exists: no hard link reaches it.
     QTemporaryDir other(QStringLiteral("/dev/shm/krt-games-XXXXXX"));
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (!other.isValid() || ::stat(QFile::encodeName(root()).constData(), &here) != 0 ||
         ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -234,7 +240,8 @@ TEST_F(GameFolders, ACopyOnAnotherFileSystemIsAnExecutableCopyAndAFullDiskLeaves
     {
         krt::test::DiskFull full(krt::test::FullAt::Middle, 5000);
         krt::ScopedWriteCalls seam(full);
-        EXPECT_EQ(krt::PlaceProgram(program, game).value_or(""), "Cannot create file " + game + "wKRT");
+        EXPECT_EQ(krt::PlaceProgram(program, game).value_or(""),
+                  "Cannot create file " + game + "wKRT");
     }
     EXPECT_EQ(QDir(game).entryList(QDir::Files | QDir::Hidden), QStringList());
     ASSERT_FALSE(krt::PlaceProgram(program, game));
