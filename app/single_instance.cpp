@@ -158,8 +158,8 @@ bool CheckSingleInstance(bool showMessages, const QString& programPath,
 }
 
 MarkerClaim AdoptInstanceMarker(const std::string& markerPath, int fd) {
-    struct stat held {
-    }, there{};
+    struct stat held {};
+    struct stat there {};
     if (markerPath.empty() || ::fstat(fd, &held) != 0 || ::lstat(markerPath.c_str(), &there) != 0)
         return MarkerClaim::Failed;
     // Any other descriptor is left alone: it is not the marker's to close.
@@ -222,11 +222,10 @@ std::optional<QString> StartSuccessor(const QString& program, const QString& fol
     // The successor gets a copy of the held descriptor that is not closed on exec; this
     // process's own stays as it is, and the copy here is closed once the child has it.
     const int passed = heldMarker >= 0 ? ::fcntl(heldMarker, F_DUPFD, 3) : -1;
+    const std::string handover = std::string(InstanceHandoverVariable) + "=";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, InstanceHandoverVariable, std::strlen(InstanceHandoverVariable)) !=
-                0 ||
-            (*e)[std::strlen(InstanceHandoverVariable)] != '=')
+        if (std::strncmp(*e, handover.c_str(), handover.size()) != 0)
             env.emplace_back(*e);
     if (passed >= 0)
         env.push_back(std::string(InstanceHandoverVariable) + "=" + std::to_string(passed));
