@@ -8,6 +8,7 @@
 #include "app/games_dialog.h"
 #include "app/radio_group.h"
 #include "files/journal_file.h"
+#include "files/text_file.h"
 #include "games/game_folders.h"
 #include "window_support.h"
 
@@ -19,9 +20,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using krt::test::RecordingDialogs;
 using krt::test::Slurp;
@@ -175,6 +178,47 @@ TEST_F(GameMenuWindow, ASaveThatFailsKeepsTheWindowAndMakesNoGame) {
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(form->clusters().count(), 2) << "the window keeps its game";
+}
+
+/// A disk that is full under one folder only: writes to files below `folder` fail.
+class FullBelow : public krt::WriteCalls {
+  public:
+    explicit FullBelow(const QString& folder) : folder_(QFile::encodeName(folder).toStdString()) {}
+    ssize_t write(int fd, const char* data, std::size_t size) override {
+        char path[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+        if (n > 0 && std::string(path, static_cast<std::size_t>(n)).rfind(folder_, 0) == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return WriteCalls::write(fd, data, size);
+    }
+
+  private:
+    std::string folder_;
+};
+
+TEST_F(GameMenuWindow, AGamesFolderOnAFullDiskLeavesNoNewGameAndThisOneSaved) {
+    auto form = started(places.dataFolder, dialogs);
+    play(*form);
+    ASSERT_TRUE(QDir().mkpath(places.gamesFolder));
+    FullBelow full(places.gamesFolder);
+    krt::ScopedWriteCalls seam(full);
+    dialogs.textAnswer = "norvik3";
+    form->gameMenu().newGameAction->trigger();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0],
+              "Unable to write to " + places.gamesFolder + "norvik3/wKRT.ini.");
+    EXPECT_FALSE(QFileInfo::exists(places.gamesFolder + "norvik3"));
+    dialogs.boxes.clear();
+    dialogs.textAnswer = "copy";
+    form->gameMenu().saveGameAsAction->trigger();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], "Cannot create file " + places.gamesFolder + "copy/!CL.txt.");
+    EXPECT_FALSE(QFileInfo::exists(places.gamesFolder + "copy"));
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(gameFiles(places.dataFolder), closedTwin(play));
 }
 
 TEST_F(GameMenuWindow, AStartThatFailsKeepsTheWindowAndRemovesTheNewFolder) {
