@@ -189,8 +189,11 @@ std::optional<QString> GameFolderProblem(const QString& given, const GamePlaces&
     const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                        QDir::System | QDir::NoDotAndDotDot);
     const bool hasGame = std::any_of(entries.begin(), entries.end(), IsGameFileName);
+    // The program folder holds the games folder too.
+    const bool programFolder =
+        !places.dataFolder.isEmpty() && real == RealFolder(places.dataFolder);
     const bool foreign = std::any_of(entries.begin(), entries.end(), [&](const QString& name) {
-        return !IsOwnName(name, programName);
+        return !IsOwnName(name, programName) && !(programFolder && name == QStringLiteral("games"));
     });
     if (!hasGame && foreign)
         return QStringLiteral("В папке %1 лежат файлы другой программы, а файлов партии нет")

@@ -51,8 +51,9 @@ QStringList GameFileNames(const QString& folder);
 /// Why `folder` cannot be used as a game folder, in the window's words, or nothing when it can:
 /// it is not a folder, it is a symbolic link (or lies below one) from inside the games folder to
 /// outside it, it cannot be written, it holds files but none of a game ("files of another
-/// program"), or its program file's place (`programName`) is taken by something that is not a
-/// file. A missing folder is a problem here: only new games are made.
+/// program"; the games folder in the program folder is its own), or its program file's place
+/// (`programName`) is taken by something that is not a file. A missing folder is a problem
+/// here: only new games are made.
 std::optional<QString> GameFolderProblem(const QString& folder, const GamePlaces& places,
                                          const QString& programName = QStringLiteral("wKRT"));
 

@@ -119,6 +119,8 @@ TEST_F(GameFolders, AFolderIsAGameFolderWhenEmptyOrHoldingAGame) {
     EXPECT_FALSE(krt::GameFolderProblem(game, p));
     EXPECT_FALSE(krt::GameFolderProblem(p.gamesFolder + "alias", p)) << "a link inside is fine";
     EXPECT_FALSE(krt::GameFolderProblem(outside, p)) << "chosen directly, a folder anywhere";
+    Spit(p.dataFolder + "wKRT", "the user's copy");
+    EXPECT_FALSE(krt::GameFolderProblem(p.dataFolder, p)) << "the program folder with games/ in it";
     auto problem = [&](const QString& folder) {
         return krt::GameFolderProblem(folder, p).value_or("(none)").toStdString();
     };
