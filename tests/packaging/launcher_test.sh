@@ -248,6 +248,8 @@ expect_refusal "a link out of the games folder" "The game folder $games/linked/ 
 [ -z "$(ls -A "$tmp/realgame")" ] || fail "a link out of the games folder: a file was written there"
 ARGS=$games/clash start "a folder where the game's program goes" HOME="$home" DISPLAY=:0
 expect_refusal "a folder where the game's program goes" "Cannot place the program into $games/clash/: "
+ARGS=$games start "the games folder itself" HOME="$home" DISPLAY=:0
+expect_refusal "the games folder itself" "The folder $games/ holds files of another program"
 ARGS=--bogus start "an unknown option" HOME="$home"
 [ "$status" -eq 2 ] && [ ! -f "$tmp/notes/started" ] || fail "an unknown option: status $status"
 if [ "$run_as" != none ]; then
