@@ -238,12 +238,15 @@ const Subcommand Subcommands[] = {
 void PrintHelp(std::FILE* to) {
     // The synopsis: every command with its arguments, one form a line, as the table has them.
     QString text;
-    for (const Subcommand& c : Subcommands)
-        text += QStringLiteral("%1 wkrt-cli %2 %3")
-                    .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
-                         QLatin1String(c.name), QLatin1String(c.arguments))
-                    .trimmed() +
-                QLatin1Char('\n');
+    for (const Subcommand& c : Subcommands) {
+        QString form =
+            QStringLiteral("%1 wkrt-cli %2 %3")
+                .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
+                     QLatin1String(c.name), QLatin1String(c.arguments));
+        while (form.endsWith(QLatin1Char(' '))) // a command without arguments
+            form.chop(1);
+        text += form + QLatin1Char('\n');
+    }
     text += QStringLiteral(
         "       wkrt-cli --help\n"
         "\n"
