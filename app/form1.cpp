@@ -4,6 +4,7 @@
 #include "app/accessibility.h"
 #include "app/check_page.h"
 #include "app/elided_label.h"
+#include "app/game_menu.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
@@ -615,6 +616,24 @@ krt::WindowHooks TForm1::hooks() {
             setPlanetIndex(line);
     };
     h.showModel = [this] { showGame(); };
+    h.saveAsClose = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeCloseFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
+    h.saveNow = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeSaveFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
     return h;
 }
 
@@ -624,6 +643,9 @@ void TForm1::createParts() {
     history_ =
         new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
                              {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
+    gameMenu_ =
+        new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
+                          krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
 }
 
 void TForm1::chainTabOrder() {
@@ -956,11 +978,7 @@ void TForm1::removeSaveLeftovers() {
                              ::geteuid());
 }
 
-bool TForm1::FormCloseQuery() {
-    if (busy()) {
-        closePending_ = true;
-        return false;
-    }
+std::optional<QString> TForm1::writeCloseFiles() {
     history_->closing();
     std::optional<QString> e = saveClusterList();
     if (!e)
@@ -969,6 +987,24 @@ bool TForm1::FormCloseQuery() {
         e = writeAboutSection();
     if (!e)
         e = saveSettings();
+    return e;
+}
+
+std::optional<QString> TForm1::writeSaveFiles() {
+    history_->saving(krt::JournalSave::All);
+    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings})
+        if (std::optional<QString> e = (this->*save)())
+            return e;
+    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    return std::nullopt;
+}
+
+bool TForm1::FormCloseQuery() {
+    if (busy()) {
+        closePending_ = true;
+        return false;
+    }
+    const std::optional<QString> e = writeCloseFiles();
     if (!e)
         return true;
     showError(*e);
@@ -1048,14 +1084,8 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton3Click() {
     if (busy())
         return;
-    history_->saving(krt::JournalSave::All);
-    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
-        if (auto e = (this->*save)()) {
-            showError(*e);
-            return;
-        }
-    }
-    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    if (std::optional<QString> e = writeSaveFiles())
+        showError(*e);
 }
 
 void TForm1::SpeedButton4Click() {

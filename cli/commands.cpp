@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/game_folder.h"
+#include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/render.h"
@@ -208,7 +209,8 @@ const Subcommand Subcommands[] = {
      Replay},
     {"verify", "FOLDER",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
+     "      of an unpacked archive (exit status 1 when they part or differ)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
@@ -218,15 +220,33 @@ const Subcommand Subcommands[] = {
      "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
      "      (writes nothing else)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"archive", "FOLDER --out FILE.zip",
+     "writes the game's files (both lists, the settings, every report, the journal) and their\n"
+     "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
+     "      else; verify accepts the folder unpacked from it)",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
+     }},
+    {"games", "",
+     "lists the known game folders, the latest changed first: the program folder's game, the\n"
+     "      folders in the games folder and the recent ones, with name, size, races, planets",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
+     }},
 };
 
 void PrintHelp(std::FILE* to) {
     // The synopsis: every command with its arguments, one form a line, as the table has them.
     QString text;
-    for (const Subcommand& c : Subcommands)
-        text += QStringLiteral("%1 wkrt-cli %2 %3\n")
-                    .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
-                         QLatin1String(c.name), QLatin1String(c.arguments));
+    for (const Subcommand& c : Subcommands) {
+        QString form =
+            QStringLiteral("%1 wkrt-cli %2 %3")
+                .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
+                     QLatin1String(c.name), QLatin1String(c.arguments));
+        while (form.endsWith(QLatin1Char(' '))) // a command without arguments
+            form.chop(1);
+        text += form + QLatin1Char('\n');
+    }
     text += QStringLiteral(
         "       wkrt-cli --help\n"
         "\n"

@@ -132,6 +132,8 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "verify FOLDER",
                                "check FOLDER",
                                "balance FOLDER [--csv FILE]",
+                               "archive FOLDER --out FILE.zip",
+                               "games",
                                "--help"};
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
         const CliRun help = RunCli(args);
