@@ -3,6 +3,8 @@
 #include "app/about_box.h"
 #include "app/accessibility.h"
 #include "app/check_page.h"
+#include "app/elided_label.h"
+#include "app/game_menu.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
@@ -232,7 +234,8 @@ void TForm1::createControls() {
                                       "разместить кластеры"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollBox1->setWidget(Image1);
-    // ScrollBox1 fills Panel3 until FitMapLayout fixes its place (see eventFilter).
+    // ScrollBox1 fills Panel3 and follows it when a splitter moves (see eventFilter): the map
+    // field shrinks with its column and scrolls, instead of lying under the column beside it.
     Panel3->installEventFilter(this);
     connect(Image1, &krt::MapImage::pressed, this, &TForm1::Image1MouseDown);
     connect(Image1, &krt::MapImage::moved, this, &TForm1::Image1MouseMove);
@@ -366,6 +369,11 @@ void TForm1::createControls() {
         l->setContentsMargins(0, 0, 0, 0);
         TN1 = new QTabWidget(GroupBox4);
         TN1->setObjectName(QStringLiteral("TN1"));
+        // All four page tabs in sight with their whole captions: no scroll arrows and no
+        // shortening, so the parameter column is as wide as the tabs need.
+        TN1->setElideMode(Qt::ElideNone);
+        TN1->setUsesScrollButtons(false);
+        TN1->tabBar()->setExpanding(true);
         l->addWidget(TN1);
     }
 
@@ -498,8 +506,11 @@ void TForm1::createControls() {
         LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
         row->addWidget(LabelXY);
         // The status line beside the readout: what the last command did and what the program
-        // has to say about the map. Empty until something is said.
-        LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
+        // has to say about the map. Empty until something is said. A long line (a report path)
+        // is shortened on the screen, never widening the window past the screen; its tooltip
+        // holds it whole.
+        LabelStatus = new krt::ElidedLabel(Panel1);
+        LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
         // A screen reader hears the line itself, and each new one.
         LabelStatus->setAccessibleDescription(QStringLiteral("Состояние"));
         LabelStatus->setContentsMargins(16, 0, 4, 0);
@@ -598,7 +609,31 @@ krt::WindowHooks TForm1::hooks() {
     h.putError = [this](const QString& text) { showError(text); };
     h.selectedIn = [this](krt::MapList list) { return selectedLine(list); };
     h.revealLine = [this](krt::MapList list, int line) { showLine(list, line); };
+    h.selectLine = [this](krt::MapList list, int line) {
+        if (list == krt::MapList::Clusters)
+            setClusterIndex(line);
+        else
+            setPlanetIndex(line);
+    };
     h.showModel = [this] { showGame(); };
+    h.saveAsClose = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeCloseFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
+    h.saveNow = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeSaveFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
     return h;
 }
 
@@ -608,6 +643,9 @@ void TForm1::createParts() {
     history_ =
         new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
                              {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
+    gameMenu_ =
+        new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
+                          krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
 }
 
 void TForm1::chainTabOrder() {
@@ -928,7 +966,6 @@ void TForm1::FitMapLayout() {
 
     processEvents();
     ScrollBox1->setGeometry(Panel3->contentsRect());
-    scrollBoxFollowsPanel_ = false;
     processEvents();
 }
 
@@ -941,11 +978,7 @@ void TForm1::removeSaveLeftovers() {
                              ::geteuid());
 }
 
-bool TForm1::FormCloseQuery() {
-    if (busy()) {
-        closePending_ = true;
-        return false;
-    }
+std::optional<QString> TForm1::writeCloseFiles() {
     history_->closing();
     std::optional<QString> e = saveClusterList();
     if (!e)
@@ -954,6 +987,24 @@ bool TForm1::FormCloseQuery() {
         e = writeAboutSection();
     if (!e)
         e = saveSettings();
+    return e;
+}
+
+std::optional<QString> TForm1::writeSaveFiles() {
+    history_->saving(krt::JournalSave::All);
+    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings})
+        if (std::optional<QString> e = (this->*save)())
+            return e;
+    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    return std::nullopt;
+}
+
+bool TForm1::FormCloseQuery() {
+    if (busy()) {
+        closePending_ = true;
+        return false;
+    }
+    const std::optional<QString> e = writeCloseFiles();
     if (!e)
         return true;
     showError(*e);
@@ -973,7 +1024,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == Panel3 && scrollBoxFollowsPanel_)
+        if (watched == Panel3)
             ScrollBox1->setGeometry(Panel3->contentsRect());
         else if (watched == Panel2)
             Panel2Resize();
@@ -1033,14 +1084,8 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton3Click() {
     if (busy())
         return;
-    history_->saving(krt::JournalSave::All);
-    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
-        if (auto e = (this->*save)()) {
-            showError(*e);
-            return;
-        }
-    }
-    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    if (std::optional<QString> e = writeSaveFiles())
+        showError(*e);
 }
 
 void TForm1::SpeedButton4Click() {

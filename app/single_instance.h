@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -59,5 +60,39 @@ QString AlreadyRunningMessage(const QString& programFileName);
 /// is set, `show` receives the message that tells the user why the start is refused.
 bool CheckSingleInstance(bool showMessages, const QString& programPath,
                          const std::function<void(const QString&)>& show);
+
+// ---- the game of the running copy, and the hand-over to the next one ----------------------
+//
+// The marker file holds the game folder of the copy that holds its lock, so that the launcher
+// can say which game is open. A copy that switches to another game starts its successor with
+// the locked marker open (the same open file, so the lock is never free in between): the
+// successor takes it over at its start, and the old copy's end no longer frees it.
+
+/// The environment variable that tells a successor the number of the marker's descriptor it
+/// inherited. CheckSingleInstance takes it over and removes the variable.
+inline constexpr const char* InstanceHandoverVariable = "WKRT_INSTANCE_FD";
+
+/// Takes the marker over from `fd`, inherited from the copy before: only when it is the
+/// marker file at `markerPath` (the same file, a regular file of the user's own) and its lock
+/// can be had on it, which is already this open file's. On Created the descriptor is kept for
+/// the rest of the process, closed on exec; otherwise it is closed when it is the marker file.
+MarkerClaim AdoptInstanceMarker(const std::string& markerPath, int fd);
+
+/// The descriptor of the marker this process holds, -1 when none.
+int HeldInstanceMarker();
+
+/// Writes `folder` into the marker this process holds, replacing what it held. False when
+/// this process holds no marker or the write fails.
+bool RecordInstanceGame(const QString& folder);
+
+/// Nothing when no process holds the marker at `markerPath`; else the game folder that its
+/// holder recorded (empty when it has recorded none yet).
+std::optional<QString> RunningInstanceGame(const std::string& markerPath);
+
+/// Starts `program` in `folder` (its working folder) as this program's successor: the held
+/// marker is handed over to it (see above). Returns "Cannot start <program>" when it could not
+/// be started; the marker then stays this process's. `pid`, when given, gets the child's id.
+std::optional<QString> StartSuccessor(const QString& program, const QString& folder,
+                                      pid_t* pid = nullptr);
 
 } // namespace krt

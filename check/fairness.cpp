@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace krt {
@@ -36,6 +37,8 @@ double Median(std::vector<double> v) {
 bool IsRealColumn(int column) {
     if (column < ColumnFirstBand)
         return true;
+    if (column >= ColumnShareCount)
+        return column != ColumnShareCount;
     const int k = (column - ColumnFirstBand) % FairnessBandColumns;
     return k == FairnessKindCount || k == FairnessKindCount + 1;
 }
@@ -45,6 +48,12 @@ std::string FairnessColumnTitle(int column) {
         return std::string(texts::ToRivalHW);
     if (column == ColumnToEmpty)
         return std::string(texts::ToEmptyCluster);
+    if (column == ColumnShareCount)
+        return std::string(texts::ShareCount);
+    if (column == ColumnShareSize)
+        return std::string(texts::ShareSize);
+    if (column == ColumnShareResources)
+        return std::string(texts::ShareResources);
     const int band = (column - ColumnFirstBand) / FairnessBandColumns;
     const int k = (column - ColumnFirstBand) % FairnessBandColumns;
     std::string what = k < FairnessKindCount        ? std::string(FairnessKinds[k])
@@ -90,13 +99,42 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
         double x, y, size, resources;
         int kind;
         std::int32_t race;
+        bool uninhabited;
     };
     std::vector<BandPlanet> slots;
     slots.reserve(map.planets.size());
     for (std::size_t s = 0; s < map.planets.size(); ++s) {
         const CheckedPlanet& p = map.planets[planets.slotIndex(s)];
-        slots.push_back({p.x, p.y, p.size, p.resources, KindIndex(p.kind()), p.race});
+        slots.push_back(
+            {p.x, p.y, p.size, p.resources, KindIndex(p.kind()), p.race, p.uninhabited});
     }
+    // The row whose home world an uninhabited planet lies strictly nearest to (-1: a tie),
+    // found when the bands of a home world `reach` away first take the planet in: a home world
+    // nearer than that one lies within `reach` as well.
+    constexpr int kNotSought = -2;
+    std::vector<int> nearestHome(slots.size(), kNotSought);
+    auto nearestHomeOf = [&](std::size_t s, double reach) {
+        if (nearestHome[s] == kNotSought) {
+            const BandPlanet& p = slots[s];
+            int best = -1;
+            bool tie = false;
+            double bestD2 = std::numeric_limits<double>::infinity();
+            races.forEachNear(p.x, p.y, reach, [&](int j) {
+                const PointGrid::Point& c = races.point(j);
+                const double dx = p.x - c.x, dy = p.y - c.y;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < bestD2) {
+                    best = j;
+                    bestD2 = d2;
+                    tie = false;
+                } else if (d2 == bestD2) {
+                    tie = true;
+                }
+            });
+            nearestHome[s] = tie ? -1 : best;
+        }
+        return nearestHome[s];
+    };
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         FairnessRow& row = table.rows[i];
@@ -109,6 +147,7 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
             row.values[ColumnToEmpty] = empty.second;
 
         double sums[FairnessBands][FairnessBandColumns] = {};
+        double share[3] = {};
         const double reach = FairnessBands * r;
         // Squared band limits, so that no root is taken per planet.
         double limits[FairnessBands];
@@ -127,10 +166,18 @@ FairnessTable BuildFairnessTable(const MapReading& map) {
                     if (p.race > 0 && p.race != row.race)
                         sums[b][FairnessKindCount + 2] += 1;
                 }
+                if (p.uninhabited && d2 <= limits[FairnessBands - 1] &&
+                    nearestHomeOf(s, std::sqrt(d2)) == static_cast<int>(i)) {
+                    share[0] += 1;
+                    share[1] += p.size;
+                    share[2] += p.resources;
+                }
             });
         for (int b = 0; b < FairnessBands; ++b)
             for (int k = 0; k < FairnessBandColumns; ++k)
                 row.values[BandColumn(b, k)] = sums[b][k];
+        for (int k = 0; k < 3; ++k)
+            row.values[ColumnShareCount + k] = share[k];
     }
 
     for (int col = 0; col < FairnessColumnCount; ++col) {

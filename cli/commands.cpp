@@ -1,10 +1,10 @@
 #include "cli/commands.h"
 
 #include "cli/game_folder.h"
+#include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/render.h"
-#include "cli/usage.h"
 #include "files/cp1251.h"
 #include "files/journal_file.h"
 #include "files/report_file.h"
@@ -12,7 +12,7 @@
 #include "view/draw_surface.h"
 
 #include <functional>
-#include <string_view>
+#include <string>
 
 namespace krt::cli {
 
@@ -66,7 +66,9 @@ struct Outcome {
 using FolderCommand = std::function<Outcome(Session&)>;
 
 struct Subcommand {
-    std::string_view name;
+    const char* name;
+    const char* arguments;
+    const char* summary;
     int (*run)(const Subcommand& self, const QStringList& args, Streams io);
 };
 
@@ -93,9 +95,7 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
         if (a.startsWith(QLatin1Char('-')))
             return UsageError(io, QStringLiteral("unknown option: %1").arg(a));
     if (args.size() != 1)
-        return UsageError(io, QStringLiteral("%1 takes one FOLDER")
-                                  .arg(QLatin1String(self.name.data(),
-                                                     static_cast<qsizetype>(self.name.size()))));
+        return UsageError(io, QStringLiteral("%1 takes one FOLDER").arg(QLatin1String(self.name)));
     if (!Cp1251Available()) {
         Fail(io, QStringLiteral("the Windows-1251 text converter of Qt is not available (Qt was "
                                 "built without ICU), so the game's files cannot be read"));
@@ -190,24 +190,98 @@ int Report(const Subcommand& self, const QStringList& args, Streams io) {
     });
 }
 
-// The commands by name; their arguments and summaries are in the usage text (cli/usage.cpp).
 const Subcommand Subcommands[] = {
-    {"generate", Generate},
-    {"report", Report},
-    {"render",
+    {"generate", "FOLDER",
+     "fills every race cluster with its planets (the window's Generate, answered with OK)",
+     Generate},
+    {"report", "FOLDER",
+     "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
+     "      (the window's Report)",
+     Report},
+    {"render", "FOLDER --png FILE [--scale N] [--marks]",
+     "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
+     "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
      }},
-    {"replay", Replay},
-    {"verify", Verify},
-    {"check",
+    {"replay", "JOURNAL --out DIR",
+     "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
+     "      printing the SHA-256 of each file",
+     Replay},
+    {"verify", "FOLDER",
+     "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
+     "      of an unpacked archive (exit status 1 when they part or differ)",
+     Verify},
+    {"check", "FOLDER",
+     "prints the map check's findings, one a line; exit status 1 when one is an error\n"
+     "      (the window's check page; writes nothing)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance",
+    {"balance", "FOLDER [--csv FILE]",
+     "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
+     "      (writes nothing else)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"archive", "FOLDER --out FILE.zip",
+     "writes the game's files (both lists, the settings, every report, the journal) and their\n"
+     "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
+     "      else; verify accepts the folder unpacked from it)",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
+     }},
+    {"games", "",
+     "lists the known game folders, the latest changed first: the program folder's game, the\n"
+     "      folders in the games folder and the recent ones, with name, size, races, planets",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
+     }},
 };
 
+} // namespace
+
+std::string UsageText() {
+    // Plain C++ over the table, no Qt: --help prints it before the tool starts anything. The
+    // text is ASCII, the same bytes in any terminal encoding.
+    std::string text;
+    // The synopsis: every command with its arguments, one form a line, as the table has them.
+    for (const Subcommand& c : Subcommands) {
+        std::string form = text.empty() ? "Usage:" : "      ";
+        form += " wkrt-cli ";
+        form += c.name;
+        form += ' ';
+        form += c.arguments;
+        while (form.back() == ' ') // a command without arguments
+            form.pop_back();
+        text += form + '\n';
+    }
+    text +=
+        "       wkrt-cli --help\n"
+        "\n"
+        "Runs one command of wKRT over a game folder, the folder that holds the game's "
+        "\"!CL.txt\",\n"
+        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
+        "starts\n"
+        "and written as it writes them when it closes after the command; each file is replaced\n"
+        "whole, and nothing is written outside the folder. check and balance only read them.\n"
+        "\n"
+        "Commands:\n";
+    for (const Subcommand& c : Subcommands) {
+        text += "  ";
+        text += c.name;
+        text += ' ';
+        text += c.arguments;
+        text += "\n      ";
+        text += c.summary;
+        text += '\n';
+    }
+    text += "\n"
+            "Exit status: 0 done, 1 failed (the message names the file) or, for check, an error\n"
+            "found on the map, 2 a wrong command line.";
+    return text;
+}
+
+namespace {
+
 void PrintHelp(std::FILE* to) {
-    // The text is ASCII: the same bytes in any terminal encoding.
     std::fputs(UsageText().c_str(), to);
     std::fputc('\n', to);
 }
@@ -223,7 +297,7 @@ int RunCommandLine(const QStringList& args, Streams io) {
         return ExitDone;
     }
     for (const Subcommand& c : Subcommands)
-        if (first == QLatin1String(c.name.data(), static_cast<qsizetype>(c.name.size())))
+        if (first == QLatin1String(c.name))
             return c.run(c, args.mid(1), io);
     if (first.startsWith(QLatin1Char('-')))
         return UsageError(io, QStringLiteral("unknown option: %1").arg(first));

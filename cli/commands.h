@@ -6,6 +6,8 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace krt::cli {
 
@@ -25,6 +27,12 @@ int RunCommandLine(const QStringList& args, Streams io);
 
 /// The text of --help.
 void PrintUsage(std::FILE* to);
+/// That text without its line end, made without Qt.
+std::string UsageText();
+/// "--help" or "-h".
+inline bool IsHelpOption(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
 
 /// Shared by the subcommands: one line on `to` in the terminal's encoding; "wkrt-cli: " and
 /// the text on the error stream; the same and a hint at --help, returning ExitUsage; the

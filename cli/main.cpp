@@ -1,7 +1,6 @@
 // wkrt-cli: the game's commands over a game folder, without a window.
 
 #include "cli/commands.h"
-#include "cli/usage.h"
 
 #include <QFile>
 #include <cstdio>

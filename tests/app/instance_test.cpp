@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -304,6 +305,7 @@ class RealStart : public ::testing::Test {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", run_.qpath());
+        env.insert("XDG_DATA_HOME", data_.path()); // the recent games: not the user's
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QDir::tempPath()); // the program's folder, not the working one
         p->start(executable, {});
@@ -316,7 +318,20 @@ class RealStart : public ::testing::Test {
         EXPECT_TRUE(p->waitForFinished(10000));
     }
 
+    /// The launcher's question which game runs, asked of `program`.
+    static QProcess* ask(QProcess& p, const QString& program, const QString& runtime) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(program, {"--running-game"});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return &p;
+    }
+
     PrivateFolder run_;
+    QTemporaryDir data_;
     std::vector<std::unique_ptr<QTemporaryDir>> dirs_;
     std::vector<QProcess*> started_;
 };
@@ -350,6 +365,62 @@ TEST_F(RealStart, ASecondCopyIsRefusedAndTouchesNoFileUntilTheFirstIsKilled) {
     QThread::msleep(300);
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_TRUE(next->readAllStandardOutput().isEmpty());
+}
+
+TEST_F(RealStart, TheRunningCopyTellsItsGameAndNobodyElseTellsAnything) {
+    const QString first = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    const QString asker = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    QProcess none;
+    ask(none, asker + "/wKRT", run_.qpath());
+    EXPECT_EQ(none.exitCode(), 1);
+    EXPECT_TRUE(none.readAllStandardOutput().isEmpty());
+
+    QProcess* running = start(first + "/wKRT");
+    const QString real = QFileInfo(first).canonicalFilePath() + "/";
+    QString told;
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess p;
+        ask(p, asker + "/wKRT", run_.qpath());
+        told = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return p.exitCode() == 0 && told == real + "\n";
+    })) << told.toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running) << "asking does not disturb the copy";
+    EXPECT_TRUE(krt::InstanceMarkerHeld(key("wKRT")));
+}
+
+// The switch of games: this process plays the old copy. Its marker goes to the program it
+// starts in the other folder with the open file, so the lock is never free between the two, a
+// third start meanwhile is refused, and the new copy keeps it when the old one has let go.
+TEST_F(RealStart, ASwitchHandsTheMarkerOverWithoutAGap) {
+    const QString next = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    const QString third = folderWith(KRT_START_PROBE, "wKRT");
+    qputenv("XDG_RUNTIME_DIR", run_.qpath().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_EQ(krt::ClaimInstanceMarker(key("wKRT")), krt::MarkerClaim::Created);
+    ASSERT_TRUE(krt::RecordInstanceGame("/old/game/"));
+    EXPECT_EQ(krt::RunningInstanceGame(key("wKRT")).value_or("-"), "/old/game/");
+
+    pid_t child = 0;
+    ASSERT_FALSE(krt::StartSuccessor(next + "/wKRT", next, &child));
+    ASSERT_GT(child, 0);
+    // The old copy ends: its own descriptor goes, the new copy's keeps the lock.
+    ::close(krt::HeldInstanceMarker());
+    EXPECT_TRUE(krt::InstanceMarkerHeld(key("wKRT")));
+    const QString real = QFileInfo(next).canonicalFilePath() + "/";
+    ASSERT_TRUE(WaitFor([&] { return krt::RunningInstanceGame(key("wKRT")) == real; }));
+
+    QProcess* refused = start(third + "/wKRT");
+    ASSERT_TRUE(refused->waitForFinished(15000));
+    EXPECT_EQ(QString::fromUtf8(refused->readAllStandardOutput()),
+              "Одна копия приложения : \"wKRT\" - уже работает\n");
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WaitFor([&] { return !krt::InstanceMarkerHeld(key("wKRT")); }));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RealStart, ACopyUnderAnotherFileNameRunsAlongside) {

@@ -132,6 +132,8 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "verify FOLDER",
                                "check FOLDER",
                                "balance FOLDER [--csv FILE]",
+                               "archive FOLDER --out FILE.zip",
+                               "games",
                                "--help"};
     // --help alone is answered before the tool starts anything; every command's --help prints
     // the same text, and every command the text lists is one the tool knows.
@@ -145,8 +147,8 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
     EXPECT_TRUE(help.out.endsWith("2 a wrong command line.\n")) << help.out.toStdString();
     EXPECT_EQ(RunCli({"-h"}).out, help.out);
-    for (const char* command :
-         {"generate", "report", "render", "replay", "verify", "check", "balance"}) {
+    for (const char* command : {"generate", "report", "render", "replay", "verify", "check",
+                                "balance", "archive", "games"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
         const CliRun own = RunCli({command, "--help"});
@@ -334,8 +336,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     EXPECT_TRUE(r.out.contains("ошибка: Список планет устарел: кластеров рас 2, а «Расы=» 0"))
         << r.out.toStdString();
     // The unusable line is still there: the check reads the files before any redraw.
-    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера 2 не читается и будет очищена "
-                               "при перерисовке: «abc» (кластеры 2)"))
+    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера N=1 не читается и будет очищена "
+                               "при перерисовке: «abc» (кластеры N=1)"))
         << r.out.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_EQ(Files(folder), before);
@@ -343,8 +345,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
     r = RunCli({"check", folder});
     EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-    EXPECT_TRUE(r.out.startsWith("замечание: Номера планет повторяются (14 номеров)"))
-        << r.out.toStdString();
+    // Generate's own numbering repeats per cluster by design: not worth a note.
+    EXPECT_EQ(r.out, "Замечаний нет\n");
 }
 
 TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
@@ -366,6 +368,10 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     const std::string csv = Slurp(folder + "t.csv");
     EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,", 0), 0u);
     EXPECT_NE(csv.find("\r\nRace002,1,150.00,150.00,141.42,"), std::string::npos);
+    // The own share closes the value columns, before the list of low cells.
+    EXPECT_NE(csv.find(",Своя доля до 3R: планет,Своя доля до 3R: размер,Своя доля до 3R: ресурсы,"
+                       "Ниже медианы на 20 %\r\n"),
+              std::string::npos);
 
     const QString nowhere = folder + "no/such/t.csv";
     r = RunCli({"balance", folder, "--csv", nowhere});
