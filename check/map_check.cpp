@@ -108,17 +108,19 @@ double ReadReal(std::string_view t) {
     const std::size_t digits = n - (negative ? 1 : 0);
     if (digits >= 4 && digits <= 16 && t[n - 3] == '.') {
         // The digits before the point, then the two after it; a non-digit anywhere spoils it
-        // (and the value, which is then not used: at most 15 characters keep it in range).
-        std::int64_t v = 0;
+        // (and the value, which is then not used; unsigned, it wraps instead of overflowing).
+        std::uint64_t u = 0;
         bool plain = true;
         auto digit = [&](char c) {
-            plain = plain && c >= '0' && c <= '9';
-            v = v * 10 + (c - '0');
+            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+            plain &= d < 10;
+            u = u * 10 + d;
         };
         for (std::size_t i = negative ? 1 : 0; i < n - 3; ++i)
             digit(t[i]);
         digit(t[n - 2]);
         digit(t[n - 1]);
+        const auto v = static_cast<std::int64_t>(u);
         if (plain) {
             const double q = static_cast<double>(v) / 100.0;
             return negative ? -q : q;
