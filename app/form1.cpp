@@ -820,13 +820,14 @@ bool TForm1::settingsWritable() const {
 std::optional<QString> TForm1::saveSettings() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::SaveSettings(filePath(kSettingsFile), controlSettings());
+    return krt::WriteSettingsOnSave(filePath(kSettingsFile), controlSettings());
 }
 
-std::optional<QString> TForm1::writeAboutSection() {
+std::optional<QString> TForm1::saveSettingsOnClose() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::WriteAboutSection(filePath(kSettingsFile));
+    // The ABOUT section and the parameters replace the file once: a failure keeps it whole.
+    return krt::WriteSettingsOnClose(filePath(kSettingsFile), controlSettings());
 }
 
 // ---- sequences --------------------------------------------------------------------------
@@ -942,9 +943,7 @@ bool TForm1::FormCloseQuery() {
     if (!e)
         e = savePlanetList();
     if (!e)
-        e = writeAboutSection();
-    if (!e)
-        e = saveSettings();
+        e = saveSettingsOnClose();
     if (!e)
         return true;
     showError(*e);

@@ -288,7 +288,7 @@ class TForm1 : public QMainWindow {
     /// not exist: stored values the program never read are not replaced.
     bool settingsWritable() const;
     std::optional<QString> saveSettings();
-    std::optional<QString> writeAboutSection();
+    std::optional<QString> saveSettingsOnClose();
     /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
     void removeSaveLeftovers();
     void endBusy();

@@ -104,14 +104,18 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
     Failure failure = s.folder.check();
     // A folder with a journal keeps it: the run goes into it as the window's would.
     JournalFile journal(s.folder.path());
+    auto warn = [&](const QString& error) {
+        Fail(io, QStringLiteral("warning: %1 (%2); the journal is not written")
+                     .arg(error, JournalTroubleReason(journal)));
+    };
     auto journalTrouble = [&] {
         if (std::optional<QString> e = journal.takeError())
-            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            warn(*e);
     };
     s.game.setCommandHook([&](const CommandRecord& record) {
         if (record.command == Command::Load) {
             if (std::optional<QString> e = journal.open())
-                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+                warn(*e);
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
         if (JournalRecorder* r = journal.recorder())
@@ -206,9 +210,10 @@ const Subcommand Subcommands[] = {
      "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
      "      printing the SHA-256 of each file",
      Replay},
-    {"verify", "FOLDER",
+    {"verify", "FOLDER [--allow-absent]",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
+     "      journal line where they part (exit status 1 when they do, or when a file the\n"
+     "      journal wrote is absent; --allow-absent passes absent files by)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"

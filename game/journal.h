@@ -191,12 +191,16 @@ struct JournalReplayResult {
     std::optional<int> tornLine;
 };
 
-/// Plays every line of `text` into `replay`: the header first, then the entries. A last line
-/// that does not end in CR LF is left out (tornLine); any other line that cannot be read
-/// stops the replay (error).
+/// Plays every line of `text` into `replay`: the header first, then the entries. A line ends
+/// at CR LF, LF or CR alone, so a journal whose line ends an editor or a copy changed reads the
+/// same. A last line without a line end is left out (tornLine); any other line that cannot be
+/// read stops the replay (error).
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay);
 
-/// The length of `text` without a torn last line: what an append may follow.
+/// The length of `text` up to and including its last line end: without a torn last line.
 std::size_t WholeLinesLength(std::string_view text);
+
+/// Whole line `number` (1-based) of `text`, without its line end; nothing past the last one.
+std::optional<std::string_view> JournalLine(std::string_view text, int number);
 
 } // namespace krt

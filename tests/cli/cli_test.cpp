@@ -5,6 +5,7 @@
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 #include "tests/cli/cli_run.h"
+#include "tests/files/link_cases.h"
 
 #include <QAction>
 #include <QDir>
@@ -231,6 +232,35 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(RunCli({"generate", game}).exit, 0);
     EXPECT_TRUE(QFileInfo(game + "!PL.txt").isSymLink());
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
+}
+
+TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {
+    // The same table as the window's test: a link is used exactly when the window uses it.
+    for (const krt::test::LinkCase& c : krt::test::LinkCases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir base;
+        const QString b = base.path() + "/";
+        ASSERT_TRUE(krt::test::MakeLinkCase(b, c));
+        const QString link = b + "game/!CL.txt";
+        const QString target = QFile::symLinkTarget(link);
+        const CliRun r = RunCli({"generate", b + "game"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.usedFile) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, "Races: 1, planets: 14\n");
+            // The close writes the cluster list back through the link.
+            EXPECT_EQ(Slurp(b + c.usedFile), "50.00 50.00 1\r\n");
+            EXPECT_TRUE(QFileInfo::exists(b + "game/!PL.txt"));
+        } else {
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err, "wkrt-cli: Cannot open file " + link + "\n");
+            EXPECT_FALSE(QFileInfo::exists(b + "game/!PL.txt")) << "nothing written";
+            if (QFileInfo::exists(b + "out/real.txt")) {
+                EXPECT_EQ(Slurp(b + "out/real.txt"), krt::test::kLinkedClusters);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -121,6 +121,34 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
     verify = RunCli({"verify", folder});
     EXPECT_EQ(verify.exit, 0) << verify.out.toStdString();
 
+    // A folder holding the journal alone, or one whose report was deleted, proves nothing: the
+    // files the journal wrote are absent, and that fails unless asked to pass them by.
+    {
+        QTemporaryDir alone;
+        const QString only = alone.path() + "/";
+        ASSERT_TRUE(QFile::copy(folder + "wKRT.journal", only + "wKRT.journal"));
+        CliRun v = RunCli({"verify", only});
+        EXPECT_EQ(v.exit, 1) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains("absent   !CL.txt (line ")) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains("The files do not match the journal. They part at line "))
+            << v.out.toStdString();
+        v = RunCli({"verify", "--allow-absent", only});
+        EXPECT_EQ(v.exit, 0) << v.out.toStdString();
+        EXPECT_TRUE(v.out.endsWith("The files match the journal (0 checked).\n"))
+            << v.out.toStdString();
+
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name != report2)
+                QFile::copy(folder + name, only + name);
+        QFile::remove(only + "wKRT.journal");
+        ASSERT_TRUE(QFile::copy(folder + "wKRT.journal", only + "wKRT.journal"));
+        v = RunCli({"verify", only});
+        EXPECT_EQ(v.exit, 1) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains(QStringLiteral("absent   %1").arg(report2)))
+            << v.out.toStdString();
+        EXPECT_EQ(RunCli({"verify", only, "--allow-absent"}).exit, 0);
+    }
+
     // A player who got other bytes learns which entry wrote the ones the journal gives.
     Spit(folder + report2, Slurp(folder + report2) + "x\r\n");
     verify = RunCli({"verify", folder});

@@ -77,6 +77,26 @@ class DiskFull : public WriteCalls {
     std::size_t room_;
 };
 
+/// Write calls of a disk that takes the first `calls` writes whole and is full from then on, so
+/// a test can make a sequence of saves fail at each of its writes in turn.
+class FullAfterWrites : public WriteCalls {
+  public:
+    explicit FullAfterWrites(int calls) : left_(calls) {}
+    ssize_t write(int fd, const char* data, std::size_t size) override {
+        if (left_ <= 0) {
+            ++faults;
+            errno = ENOSPC;
+            return -1;
+        }
+        --left_;
+        return WriteCalls::write(fd, data, size);
+    }
+    int faults = 0;
+
+  private:
+    int left_;
+};
+
 /// A tmpfs of `bytes` mounted on a fresh folder while the object lives. When it cannot be
 /// mounted (not root, no permission), mounted() is false and reason says why.
 class SmallTmpfs {
