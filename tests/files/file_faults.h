@@ -18,8 +18,10 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace krt::test {
 
@@ -96,6 +98,46 @@ class FullAfterWrites : public WriteCalls {
   private:
     int left_;
 };
+
+/// Write calls that note every flush to the disk: of a folder or of a file, which file (its
+/// inode), and what `watched` held at that moment. `failFolders` makes the flush of a folder
+/// fail as an I/O error would.
+class SyncLog : public WriteCalls {
+  public:
+    struct Sync {
+        bool folder = false;
+        ino_t inode = 0;
+        std::string watchedBytes;
+    };
+    explicit SyncLog(QString watched = {}) : watched_(std::move(watched)) {}
+    int flush(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        Sync s{S_ISDIR(st.st_mode), st.st_ino, {}};
+        if (!watched_.isEmpty()) {
+            QFile f(watched_);
+            if (f.open(QIODevice::ReadOnly))
+                s.watchedBytes = f.readAll().toStdString();
+        }
+        syncs.push_back(s);
+        if (s.folder && failFolders) {
+            errno = EIO;
+            return -1;
+        }
+        return WriteCalls::flush(fd);
+    }
+    std::vector<Sync> syncs;
+    bool failFolders = false;
+
+  private:
+    QString watched_;
+};
+
+/// The inode of the file at `path`, 0 when there is none.
+inline ino_t InodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 /// A tmpfs of `bytes` mounted on a fresh folder while the object lives. When it cannot be
 /// mounted (not root, no permission), mounted() is false and reason says why.
