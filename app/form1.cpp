@@ -19,6 +19,7 @@
 #include "files/report_file.h"
 #include "files/settings.h"
 #include "files/text_file.h"
+#include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "picture/qimage_surface.h"
 #include "view/map_editing.h"
@@ -63,6 +64,15 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+
+QString TooManyPlanetsMessage(std::int64_t wanted) {
+    return QStringLiteral("Столько планет не сформировать: вышло бы %1, а за одно формирование "
+                          "можно не больше %2. Уменьшите число планет в кластере или число "
+                          "кластеров-рас.")
+        .arg(wanted)
+        .arg(krt::MaxGeneratedPlanets);
+}
+
 // Asked after the second failed close in a row; OK closes without saving.
 const QString kCloseWithoutSaving =
     QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
@@ -1036,6 +1046,12 @@ void TForm1::SpeedButton3Click() {
 void TForm1::SpeedButton4Click() {
     if (busy())
         return;
+    // A run too large to finish is refused before the question: nothing changes.
+    readParameters();
+    if (const std::int64_t wanted = game_.planetsToGenerate(); wanted > krt::MaxGeneratedPlanets) {
+        dialogs_.information(this, TooManyPlanetsMessage(wanted));
+        return;
+    }
     if (!dialogs_.question(this, QStringLiteral("Заново формировать планеты Кластеров. Все, что "
                                                 "было сформированно до этого - будет удалено. "
                                                 "Продолжим ?")))

@@ -8,6 +8,7 @@
 #include "files/journal_file.h"
 #include "files/report_file.h"
 #include "game/game.h"
+#include "generator/cluster_generator.h"
 #include "view/draw_surface.h"
 
 #include <functional>
@@ -168,6 +169,14 @@ int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
         // The confirmation is answered with OK.
         const Generated g = s.game.generate(s.surface, {});
+        if (g.refused)
+            return {QStringLiteral("too many planets: the counts of a race cluster in %1 times "
+                                   "its race clusters give %2 planets, and one Generate makes "
+                                   "at most %3; nothing was written")
+                        .arg(s.folder.filePath(JournalSettingsFile))
+                        .arg(g.planets)
+                        .arg(MaxGeneratedPlanets),
+                    {}};
         return {std::nullopt,
                 QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
     });

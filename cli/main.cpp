@@ -3,6 +3,8 @@
 #include "cli/commands.h"
 
 #include <QFile>
+#include <cstdio>
+#include <new>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <cstdint>
@@ -45,8 +47,15 @@ void HeapInHugePages() {
 
 int main(int argc, char** argv) {
     HeapInHugePages();
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QFile::decodeName(argv[i]);
-    return krt::cli::RunCommandLine(args, {stdout, stderr});
+    try {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QFile::decodeName(argv[i]);
+        return krt::cli::RunCommandLine(args, {stdout, stderr});
+    } catch (const std::bad_alloc&) {
+        // Every file is replaced atomically, so one that was being written when the memory ran
+        // out is still the old one; a command never leaves a half-written file.
+        std::fputs("wkrt-cli: out of memory; the files not written yet are as they were\n", stderr);
+        return krt::cli::ExitFailed;
+    }
 }

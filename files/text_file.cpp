@@ -264,7 +264,16 @@ std::optional<QString> WriteFileWith(const QString& path, const char* what, Link
         return Failure(what, path);
     // The rename comes while the temporary file is still open and locked; the descriptor's
     // close afterwards cannot lose data that fsync has already put on the disk.
-    const bool renamed = write(fd) && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
+    bool written = false;
+    try {
+        written = write(fd);
+    } catch (...) {
+        // Out of memory while making the bytes: no temporary file is left behind.
+        ::unlink(temp.c_str());
+        ::close(fd);
+        throw;
+    }
+    const bool renamed = written && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!renamed)
         ::unlink(temp.c_str());
     ::close(fd);

@@ -329,6 +329,8 @@ void JournalRecorder::close(const GameParameters& params) {
 // ---- replay ---------------------------------------------------------------------------------
 
 std::optional<std::string> JournalReplay::feed(std::string_view line, int number) {
+    if (progress_)
+        progress_(number);
     std::optional<std::string> error = play(line, number);
     if (!error)
         ++lines_;
@@ -429,10 +431,16 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         game_.newMap(surface_);
         break;
     case Command::Generate:
-        game_.generate(surface_, {});
+        game_.generate(surface_, [this, number] {
+            if (progress_)
+                progress_(number);
+        });
         break;
     case Command::Report: {
-        const GameReport r = game_.report({});
+        const GameReport r = game_.report([this, number] {
+            if (progress_)
+                progress_(number);
+        });
         if (r.assembled)
             reports_[r.fileStem + ".rep"] = {ReplayedFile::State::Present, LinesToBytes(r.memo),
                                              number};
@@ -591,13 +599,16 @@ std::optional<std::string_view> JournalLine(std::string_view text, int number) {
     return found;
 }
 
+int JournalLineCount(std::string_view text) {
+    int lines = 0;
+    ForEachWholeLine(text, [&](std::string_view, int number) { return ++lines == number; });
+    return lines;
+}
+
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay) {
     JournalReplayResult result;
-    if (WholeLinesLength(text) < text.size()) {
-        int lines = 0;
-        ForEachWholeLine(text, [&](std::string_view, int number) { return ++lines == number; });
-        result.tornLine = lines + 1;
-    }
+    if (WholeLinesLength(text) < text.size())
+        result.tornLine = JournalLineCount(text) + 1;
     ForEachWholeLine(text, [&](std::string_view line, int number) {
         if (std::optional<std::string> e = replay.feed(line, number)) {
             result.error = JournalParting{number, *e};

@@ -6,6 +6,7 @@
 #include "app/line_list_model.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "app/undo_history.h"
 #include "tests/files/file_faults.h"
 #include "tests/files/link_cases.h"
 #include "window_support.h"
@@ -649,6 +650,29 @@ TEST_F(Window, OnlyRegularFilesAreReadOrReplaced) {
         EXPECT_EQ(info.isSymLink(), kind != "pipe") << "left as it was";
         EXPECT_EQ(Slurp(outside), "outside\r\n");
     }
+}
+
+TEST_F(Window, AGenerateTooLargeToFinishIsRefusedBeforeTheQuestion) {
+    Spit(path("!CL.txt"), "100 100 1\r\n150 150 1\r\n");
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    auto f = started();
+    f->SE_HW->writeValue(5'000'000);
+    f->SpeedButton4Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "information");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Столько планет не сформировать: вышло бы 10000026, а за одно формирование можно "
+              "не больше 4000000. Уменьшите число планет в кластере или число кластеров-рас.");
+    EXPECT_EQ(f->planets(), (LineList{"1 2.00 3.00 Alpha"}));
+    EXPECT_FALSE(f->history().undoButton()->isEnabled()) << "nothing to undo";
+
+    // Counts that fit go on to the question as always.
+    dialogs.boxes.clear();
+    f->SE_HW->writeValue(1);
+    f->SpeedButton4Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "question");
+    EXPECT_EQ(f->planets().count(), 28);
 }
 
 TEST_F(Window, FollowsTheLinksOfTheFolderAsTheToolDoes) {

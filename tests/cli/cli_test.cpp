@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 using krt::test::CliRun;
 using krt::test::RecordingDialogs;
@@ -232,6 +233,40 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(RunCli({"generate", game}).exit, 0);
     EXPECT_TRUE(QFileInfo(game + "!PL.txt").isSymLink());
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
+}
+
+TEST_F(Cli, AGenerateTooLargeIsRefusedAndRunningOutOfMemoryIsAFailure) {
+    Spit(path("!CL.txt"), "100 100 1\r\n");
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=10000000\r\n");
+    const auto before = Files(folder);
+    CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "wkrt-cli: too many planets: the counts of a race cluster in " + folder +
+                         "wKRT.ini times its race clusters give 10000013 planets, and one "
+                         "Generate makes at most 4000000; nothing was written\n");
+    EXPECT_EQ(Files(folder), before);
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit below";
+#else
+    // Within the limit, but more than 400 MB of address space give: the allocation that fails
+    // ends the tool as a failure with a message, and no file is touched.
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=3999000\r\n");
+    const auto within = Files(folder);
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const struct rlimit limit { 400ul << 20, 400ul << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"generate", folder});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
+              "wkrt-cli: out of memory; the files not written yet are as they were\n");
+    EXPECT_EQ(Files(folder), within);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {

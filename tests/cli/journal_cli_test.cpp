@@ -13,11 +13,14 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using krt::test::CliRun;
@@ -168,6 +171,41 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
         << verify.out.toStdString();
     EXPECT_TRUE(verify.out.contains(QStringLiteral("They part at line %1: report").arg(reportLine)))
         << verify.out.toStdString();
+}
+
+TEST_F(JournalCli, ALongReplaySaysHowFarItIsAndStopsOnCtrlCWritingNothing) {
+    // Two hundred crowded clusters: a Generate of some seconds.
+    std::string clusters;
+    for (int i = 0; i < 200; ++i)
+        clusters += std::to_string(50 + 3 * i) + ".00 " + std::to_string(50 + 2 * i) + ".00 1\r\n";
+    const std::string sha =
+        QCryptographicHash::hash(QByteArray::fromStdString(clusters), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    Spit(path("wKRT.journal"), std::string(krt::JournalHeader) + "\r\nrun cl=" + sha +
+                                   " pl=- ini=- clbytes=" + krt::EscapeField(clusters) +
+                                   "\r\ngenerate normal=1000\r\nsave all\r\nclose\r\n");
+    const QString out = dir.path() + "/out";
+    QProcess p;
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"replay", path("wKRT.journal"), "--out", out});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains("replaying line 3 of 5") && waited.elapsed() < 30000 &&
+           p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("wkrt-cli: replaying line 3 of 5 (Ctrl+C stops)\n"))
+        << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.endsWith("wkrt-cli: interrupted; nothing was written\n")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << "nothing in --out, not even the folder";
 }
 
 TEST_F(JournalCli, NamesTheLineItCannotReadAndRefusesWrongCommandLines) {

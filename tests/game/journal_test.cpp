@@ -365,5 +365,21 @@ TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLo
     EXPECT_EQ(game.snapshot(), shorter);
 }
 
+TEST(Journal, AGenerateBeyondTheLimitReplaysAsTheRefusalItWas) {
+    // The window refuses such a run before it starts; a journal that holds one anyway (made by
+    // hand) replays at once, the lists unchanged.
+    const std::string text = std::string(JournalHeader) +
+                             "\r\nrun cl=- pl=- ini=-\r\nplace 200 200 mode=1\r\n"
+                             "generate hw=100000000\r\nsave all\r\n";
+    JournalReplay replay;
+    int progress = 0;
+    replay.setProgress([&](int) { ++progress; });
+    ASSERT_EQ(ReplayJournal(text, replay).error, std::nullopt);
+    EXPECT_EQ(replay.game().clusters.count(), 1);
+    EXPECT_TRUE(replay.game().planets.empty());
+    EXPECT_EQ(replay.planetFile().bytes, "");
+    EXPECT_EQ(progress, 5) << "once a line";
+}
+
 } // namespace
 } // namespace krt
