@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <cstdio>
 #include <new>
 
@@ -43,10 +44,21 @@ void HeapInHugePages() {
 #endif
 }
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR, a font it stands in for, ...) tell a user of the
+// tool nothing they can act on, so they stay out of its stderr, which carries only the tool's
+// own messages. Critical and fatal messages still go out as Qt writes them.
+QtMessageHandler qtDefault = nullptr;
+
+void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtDefault(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     HeapInHugePages();
+    qtDefault = qInstallMessageHandler(QtMessages);
     try {
         QStringList args;
         for (int i = 1; i < argc; ++i)

@@ -302,6 +302,20 @@ TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {
 
 namespace {
 
+TEST_F(Cli, RenderPrintsNoWarningOfQtsOwn) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR"); // Qt would say it is not set
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"render", folder, "--png", path("map.png")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), "");
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()),
+              "Ok. -> " + path("map.png") + "\n");
+}
+
 TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
     SeedFolder(folder);
     const auto game = Files(folder);
