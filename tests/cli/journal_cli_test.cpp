@@ -173,6 +173,27 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
         << verify.out.toStdString();
 }
 
+TEST_F(JournalCli, TheToolOnlyAppendsToAJournalAndLeavesATornOneAlone) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    // Line ends changed to LF by a copy: read as they are, the new lines follow them.
+    const std::string lf = std::string(krt::JournalHeader) + "\n";
+    Spit(path("wKRT.journal"), lf);
+    ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
+    const std::string grown = Slurp(path("wKRT.journal"));
+    EXPECT_EQ(grown.substr(0, lf.size()), lf);
+    EXPECT_GT(grown.size(), lf.size());
+    const CliRun verified = RunCli({"verify", folder});
+    EXPECT_EQ(verified.exit, 0) << verified.out.toStdString();
+
+    // A last line without its line end: the run goes on, the journal is not touched.
+    const std::string torn = grown + "redraw";
+    Spit(path("wKRT.journal"), torn);
+    const CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.err.contains("has no line end, so it is left as it is")) << r.err.toStdString();
+    EXPECT_EQ(Slurp(path("wKRT.journal")), torn);
+}
+
 TEST_F(JournalCli, ALongReplaySaysHowFarItIsAndStopsOnCtrlCWritingNothing) {
     // Two hundred crowded clusters: a Generate of some seconds.
     std::string clusters;
