@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -244,6 +245,15 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     LB_Check->setUniformItemSizes(true);
     connect(LB_Check, &QListView::activated, this,
             [this](const QModelIndex& index) { showFindingLine(index.row()); });
+    // Enter and Space on a finding do what a double click does.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+        auto* s = new QShortcut(keys, LB_Check);
+        s->setContext(Qt::WidgetShortcut);
+        s->setObjectName(QStringLiteral("LB_CheckShowShortcut"));
+        connect(s, &QShortcut::activated, this,
+                [this] { showFindingLine(LB_Check->currentIndex().row()); });
+    }
 
     auto* balance = new QWidget(split);
     balance->setObjectName(QStringLiteral("BalancePanel"));
@@ -266,6 +276,9 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     TV_Balance->setSortingEnabled(true);
     TV_Balance->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
     TV_Balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the table for the next control; the arrow keys move between
+    // its cells.
+    TV_Balance->setTabKeyNavigation(false);
     TV_Balance->setSelectionBehavior(QAbstractItemView::SelectRows);
     TV_Balance->verticalHeader()->setVisible(false);
     TV_Balance->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -510,10 +510,12 @@ void TForm1::createControls() {
         // The status line beside the readout: what the last command did and what the program
         // has to say about the map. Empty until something is said.
         LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
-        LabelStatus->setAccessibleName(QStringLiteral("Состояние"));
+        // A screen reader hears the line itself, and each new one.
+        LabelStatus->setAccessibleDescription(QStringLiteral("Состояние"));
         LabelStatus->setContentsMargins(16, 0, 4, 0);
         row->addWidget(LabelStatus, 1);
-        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus, &QLabel::setText);
+        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus,
+                [this](const QString& text) { krt::ShowAnnouncedText(LabelStatus, text); });
         Panel8 = MakePanel("Panel8", Panel1, false);
         Panel8->setFixedWidth(23);
         auto* p8 = new QHBoxLayout(Panel8);
@@ -570,6 +572,8 @@ void TForm1::createMenus() {
     attach(LB_Cl, PopupMenu1);
     attach(LB_Pl, PopupMenu3);
     attach(Image1, PopupMenu2);
+    krt::ExposeMenu(PopupMenu1);
+    krt::ExposeMenu(PopupMenu3);
 }
 
 void TForm1::createShortcuts() {
@@ -586,6 +590,11 @@ void TForm1::createShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_R), SpeedButton5);
     krt::AttachListKeys(LB_Cl, PopupMenu1, N3);
     krt::AttachListKeys(LB_Pl, PopupMenu3, N5);
+    // The cluster list's "Поменять статус" without its menu.
+    auto* status = new QShortcut(QKeySequence(Qt::Key_F2), LB_Cl);
+    status->setContext(Qt::WidgetShortcut);
+    status->setObjectName(QStringLiteral("LB_ClStatusShortcut"));
+    connect(status, &QShortcut::activated, N4, &QAction::trigger);
     chainTabOrder();
 }
 

@@ -1,5 +1,6 @@
 #include "app/map_view_widget.h"
 
+#include "app/accessibility.h"
 #include "app/dialogs.h"
 #include "app/map_image.h"
 #include "app/window_hooks.h"
@@ -121,7 +122,8 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
                               {QKeySequence(Qt::CTRL | Qt::Key_0)});
     fitAction =
         action("FitAction", QStringLiteral("Вписать в окно"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
-    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"), {});
+    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_T)});
     marksAction->setCheckable(true);
     savePictureAction = action("SavePictureAction", QStringLiteral("Сохранить картинку…"),
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
@@ -139,11 +141,12 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
     viewMenu->addAction(marksAction);
     viewMenu->addSeparator();
     viewMenu->addAction(savePictureAction);
+    ExposeMenu(viewMenu);
 
     // On the status bar, left of the About button: the zoom and the view menu's button.
     zoomLabel = new QLabel(places.statusBar);
     zoomLabel->setObjectName(QStringLiteral("LabelZoom"));
-    zoomLabel->setAccessibleName(QStringLiteral("Масштаб вида"));
+    zoomLabel->setAccessibleDescription(QStringLiteral("Масштаб вида"));
     zoomLabel->setContentsMargins(4, 0, 4, 0);
     viewButton = new QToolButton(places.statusBar);
     viewButton->setObjectName(QStringLiteral("ViewButton"));
@@ -251,7 +254,8 @@ void MapViewControls::fit(bool enlarge) {
 
 void MapViewControls::showZoom() {
     const double z = image_->zoom();
-    zoomLabel->setText(QString::number(z * 100, 'g', z < 0.1 ? 2 : 3) + QStringLiteral(" %"));
+    ShowAnnouncedText(zoomLabel,
+                      QString::number(z * 100, 'g', z < 0.1 ? 2 : 3) + QStringLiteral(" %"));
     zoomInAction->setEnabled(z < MapImage::MaxZoom);
     zoomOutAction->setEnabled(z > MapImage::MinZoom);
 }

@@ -1,5 +1,6 @@
 #include "app/undo_history.h"
 
+#include "app/accessibility.h"
 #include "app/dialogs.h"
 #include "app/free_memory.h"
 #include "app/window_hooks.h"
@@ -102,13 +103,16 @@ UndoHistory::UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const 
 
     journalLabel_ = new QLabel(places.statusBar);
     journalLabel_->setObjectName(QStringLiteral("LabelJournal"));
-    journalLabel_->setAccessibleName(QStringLiteral("Журнал"));
     journalLabel_->setContentsMargins(4, 0, 4, 0);
     if (auto* bar = qobject_cast<QBoxLayout*>(places.statusBar->layout()))
         bar->insertWidget(bar->indexOf(places.statusLine) + 1, journalLabel_);
 
     startJournal_ = new QAction(QStringLiteral("Вести журнал игры…"), this);
     startJournal_->setObjectName(QStringLiteral("StartJournalAction"));
+    // The key works anywhere in the window, as the view menu's keys do.
+    startJournal_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    startJournal_->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(startJournal_);
     connect(startJournal_, &QAction::triggered, this, &UndoHistory::startJournal);
     journalLabel_->addAction(startJournal_);
     journalLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -307,8 +311,9 @@ void UndoHistory::showJournalState() {
         }
         text = QStringLiteral("Журнал: нет");
         hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, выберите «Вести журнал "
-                              "игры…» в меню «Вид» (или создайте пустой файл wKRT.journal в "
-                              "папке игры): программа начнет его при следующем запуске");
+                              "игры…» в меню «Вид» или нажмите Ctrl+J (или создайте пустой файл "
+                              "wKRT.journal в папке игры): программа начнет его при следующем "
+                              "запуске");
         break;
     case JournalFile::State::On:
         text = QStringLiteral("Журнал: ведется");
@@ -321,8 +326,9 @@ void UndoHistory::showJournalState() {
         hint = JournalTroubleText(*journal_) + QLatin1Char('\n') + journal_->path();
         break;
     }
-    journalLabel_->setText(text);
+    ShowAnnouncedText(journalLabel_, text);
     journalLabel_->setToolTip(hint);
+    journalLabel_->setAccessibleDescription(hint);
     startJournal_->setEnabled(journal_->state() == JournalFile::State::Off &&
                               !journalFromNextStart_);
 }

@@ -235,9 +235,13 @@ const Subcommand Subcommands[] = {
 };
 
 void PrintHelp(std::FILE* to) {
-    QString text = QStringLiteral(
-        "Usage: wkrt-cli COMMAND FOLDER\n"
-        "       wkrt-cli balance FOLDER [--csv FILE]\n"
+    // The synopsis: every command with its arguments, one form a line, as the table has them.
+    QString text;
+    for (const Subcommand& c : Subcommands)
+        text += QStringLiteral("%1 wkrt-cli %2 %3\n")
+                    .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
+                         QLatin1String(c.name), QLatin1String(c.arguments));
+    text += QStringLiteral(
         "       wkrt-cli --help\n"
         "\n"
         "Runs one command of wKRT over a game folder, the folder that holds the game's "

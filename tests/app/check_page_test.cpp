@@ -8,6 +8,7 @@
 #include "app/spin_edit.h"
 #include "window_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -175,6 +176,25 @@ TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
     emit page.LB_Check->activated(page.LB_Check->model()->index(overlap, 0));
     EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
     EXPECT_EQ(f->clusterIndex(), 0);
+
+    // From the keyboard: Enter (either key) or Space on the finding, as the double click.
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier},
+                                                              {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        f->TN1->setCurrentWidget(&page);
+        f->setClusterIndex(-1);
+        page.LB_Check->setFocus();
+        page.LB_Check->setCurrentIndex(page.LB_Check->model()->index(overlap, 0));
+        QTest::keyClick(page.LB_Check, key, modifiers);
+        EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
+        EXPECT_EQ(f->clusterIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), f->LB_Cl);
+    }
 
     f->SpeedButton4Click();
     f->planets().add(f->planets().get(2)); // a planet twice

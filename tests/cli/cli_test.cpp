@@ -126,13 +126,25 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     }
     EXPECT_EQ(Files(folder), before);
 
+    // The synopsis names every form of the command line, one a line, before anything else.
+    const QStringList forms = {"generate FOLDER",
+                               "report FOLDER",
+                               "render FOLDER --png FILE [--scale N] [--marks]",
+                               "replay JOURNAL --out DIR",
+                               "verify FOLDER",
+                               "check FOLDER",
+                               "balance FOLDER [--csv FILE]",
+                               "--help"};
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
         const CliRun help = RunCli(args);
         EXPECT_EQ(help.exit, 0);
-        EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER"))
-            << help.out.toStdString();
-        EXPECT_TRUE(help.out.contains("  generate FOLDER"));
-        EXPECT_TRUE(help.out.contains("  report FOLDER"));
+        const QStringList lines = help.out.split('\n');
+        ASSERT_GT(lines.size(), forms.size());
+        for (qsizetype i = 0; i < forms.size(); ++i)
+            EXPECT_EQ(
+                lines[i].toStdString(),
+                ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+        EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
     }
 }
 

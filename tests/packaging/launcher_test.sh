@@ -40,13 +40,14 @@ chmod 755 "$installed" "$tmp/fakebin/zenity"
 
 # start NAME [VAR=value ...]: runs the launcher in a clean environment with the given
 # variables; its status, stdout and stderr are left in $status, $tmp/out and $tmp/err.
-# RUN_AS, when set, is a command put in front (to drop root's rights).
+# RUN_AS, when set, is a command put in front (to drop root's rights); SEARCH, when set, is the
+# launcher's PATH.
 start() {
     name=$1
     shift
     rm -f "$tmp/notes/started" "$tmp/notes/box"
     status=0
-    ${RUN_AS:-} env -i PATH="$tmp/fakebin:/usr/bin:/bin" KRT_NOTES="$tmp/notes" "$@" \
+    ${RUN_AS:-} env -i PATH="${SEARCH:-$tmp/fakebin:/usr/bin:/bin}" KRT_NOTES="$tmp/notes" "$@" \
         "${LAUNCHER:-$launcher}" ${ARGS:-} </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
 }
 started_as() {
@@ -74,7 +75,7 @@ cmp -s "$installed" "$folder/wKRT" || fail "update: the copy was not replaced by
 leftovers=$(find "$folder" -name '.wKRT.new.*')
 [ -z "$leftovers" ] || fail "update: left $leftovers behind"
 
-# Through a symbolic link, as /usr/bin/wkrt is to /opt/wkrt/bin/wkrt.
+# Through a symbolic link, as a link to the launcher put on the PATH would be.
 mkdir "$tmp/usrbin"
 ln -s "$launcher" "$tmp/usrbin/wkrt"
 LAUNCHER=$tmp/usrbin/wkrt start "through a link" HOME="$home"
@@ -112,6 +113,8 @@ expect_refusal() {
     if [ -f "$tmp/notes/box" ]; then
         grep -qxF -- "--title=V+. RorIzi" "$tmp/notes/box" || fail "$1: the box has another title"
         grep -qxF -- "--text=$message" "$tmp/notes/box" || fail "$1: the box says something else"
+        # A width to wrap the text in, so that a long message is not one clipped line.
+        grep -qx -- "--width=[0-9]*" "$tmp/notes/box" || fail "$1: the box has no width to wrap in"
     else
         fail "$1: no box"
     fi
@@ -158,6 +161,29 @@ mv "$installed" "$installed.away"
 start "no installed program" HOME="$home" DISPLAY=:0
 expect_refusal "no installed program" "The installed program "
 mv "$installed.away" "$installed"
+
+# With xmessage alone, which wraps nothing, the text comes folded at the blanks into lines of at
+# most 72 characters, nothing of it lost.
+mkdir "$tmp/xbin"
+for tool in readlink mkdir cmp cp chmod mv rm fold; do
+    ln -s "$(command -v "$tool")" "$tmp/xbin/$tool"
+done
+cat >"$tmp/xbin/xmessage" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$@" >"$KRT_NOTES/box"
+EOF
+chmod 755 "$tmp/xbin/xmessage"
+SEARCH=$tmp/xbin start "xmessage" HOME="$blocked" DISPLAY=:0
+message=$(sed -n 's/^wkrt: //p' "$tmp/err")
+if [ -f "$tmp/notes/box" ] &&
+    [ "$(sed -n 1,3p "$tmp/notes/box")" = "$(printf -- '-center\n-title\nV+. RorIzi')" ]; then
+    tail -n +4 "$tmp/notes/box" >"$tmp/lines"
+    [ "$(wc -l <"$tmp/lines")" -ge 2 ] || fail "xmessage: the text is not folded: $(cat "$tmp/lines")"
+    [ -z "$(awk 'length > 72' "$tmp/lines")" ] || fail "xmessage: a line is longer than 72"
+    [ "$(tr -d '\n' <"$tmp/lines")" = "$message" ] || fail "xmessage: the box says something else"
+else
+    fail "xmessage: no box, or another title"
+fi
 
 # Without a desktop there is no box: stderr alone.
 start "no desktop" HOME="$blocked"
