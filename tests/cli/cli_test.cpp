@@ -131,7 +131,7 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "report FOLDER",
                                "render FOLDER --png FILE [--scale N] [--marks]",
                                "replay JOURNAL --out DIR",
-                               "verify FOLDER",
+                               "verify FOLDER [--allow-absent]",
                                "check FOLDER",
                                "balance FOLDER [--csv FILE]",
                                "--help"};
