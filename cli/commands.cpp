@@ -9,6 +9,7 @@
 #include "files/journal_file.h"
 #include "files/report_file.h"
 #include "game/game.h"
+#include "generator/cluster_generator.h"
 #include "view/draw_surface.h"
 
 #include <functional>
@@ -105,14 +106,18 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
     Failure failure = s.folder.check();
     // A folder with a journal keeps it: the run goes into it as the window's would.
     JournalFile journal(s.folder.path());
+    auto warn = [&](const QString& error) {
+        Fail(io, QStringLiteral("warning: %1 (%2); the journal is not written")
+                     .arg(error, JournalTroubleReason(journal)));
+    };
     auto journalTrouble = [&] {
         if (std::optional<QString> e = journal.takeError())
-            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            warn(*e);
     };
     s.game.setCommandHook([&](const CommandRecord& record) {
         if (record.command == Command::Load) {
             if (std::optional<QString> e = journal.open())
-                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+                warn(*e);
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
         if (JournalRecorder* r = journal.recorder())
@@ -165,6 +170,14 @@ int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
         // The confirmation is answered with OK.
         const Generated g = s.game.generate(s.surface, {});
+        if (g.refused)
+            return {QStringLiteral("too many planets: the counts of a race cluster in %1 times "
+                                   "its race clusters give %2 planets, and one Generate makes "
+                                   "at most %3; nothing was written")
+                        .arg(s.folder.filePath(JournalSettingsFile))
+                        .arg(g.planets)
+                        .arg(MaxGeneratedPlanets),
+                    {}};
         return {std::nullopt,
                 QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
     });
@@ -207,10 +220,13 @@ const Subcommand Subcommands[] = {
      "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
      "      printing the SHA-256 of each file",
      Replay},
-    {"verify", "FOLDER",
+    {"verify", "FOLDER [--allow-absent]",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
-     "      of an unpacked archive (exit status 1 when they part or differ)",
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS
+"
+     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the
+"
+     "      journal wrote is absent; --allow-absent passes absent files by)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
