@@ -222,10 +222,8 @@ const Subcommand Subcommands[] = {
      Replay},
     {"verify", "FOLDER [--allow-absent]",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part, and checks the files against the manifest SHA256SUMS
-"
-     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the
-"
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
+     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the\n"
      "      journal wrote is absent; --allow-absent passes absent files by)",
      Verify},
     {"check", "FOLDER",
