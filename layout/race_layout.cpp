@@ -114,6 +114,7 @@ Existing ReadExisting(const Geometry& g, const LineList& lines) {
 struct Placement {
     std::vector<Site> races, empties;
     std::string note;
+    std::optional<LayoutLattice> lattice;
     std::optional<std::string> failure;
 };
 
@@ -329,6 +330,8 @@ class Layout {
         const std::int64_t toEmpties = std::min(options_.empties, surplus);
         for (std::int64_t k = 0; k < toEmpties; ++k)
             p.empties.push_back((*sites)[holeOrder[static_cast<std::size_t>(k)]]);
+        p.lattice =
+            LayoutLattice{plan->columns, plan->rows, plan->shifted(), plan->places, plan->even};
         p.note = std::string(lt::Lattice) + Int(plan->columns) + std::string(lt::By) +
                  Int(plan->rows) + (plan->shifted() ? std::string(lt::Shifted) : "") +
                  std::string(lt::Places) + Int(plan->places);
@@ -435,7 +438,19 @@ bool Finish(const Geometry& g, const Existing& existing, int existingLines, cons
     }
     out.raceLines = static_cast<int>(p.races.size());
 
-    // The nearest rival of every race cluster, those already there included.
+    // The nearest rival of every race cluster, those already there included. Between two placed
+    // races the distance is taken from the whole hundredths of their lines, so that equal
+    // spacings give equal figures to the last bit.
+    auto exact = [&g](Site a, Site b) {
+        std::int64_t dx = a.x > b.x ? a.x - b.x : b.x - a.x;
+        std::int64_t dy = a.y > b.y ? a.y - b.y : b.y - a.y;
+        if (g.wrapAround()) {
+            dx = std::min(dx, g.period() - dx);
+            dy = std::min(dy, g.period() - dy);
+        }
+        return std::sqrt(static_cast<double>(dx * dx + dy * dy)) / 100.0;
+    };
+    const std::size_t placedFrom = existing.races.size();
     Grid races(g, g.twoRadii(), existing.races.size() + p.races.size());
     for (const Existing::Race& r : existing.races) {
         races.add(existing.points[r.at]);
@@ -447,9 +462,11 @@ bool Finish(const Geometry& g, const Existing& existing, int existingLines, cons
         out.races.push_back({existingLines + static_cast<int>(k), at.x, at.y, true, std::nullopt});
     }
     for (std::size_t i = 0; i < out.races.size(); ++i) {
-        const auto [j, d] = races.nearest(races.at(static_cast<int>(i)), static_cast<int>(i));
+        auto [j, d] = races.nearest(races.at(static_cast<int>(i)), static_cast<int>(i));
         if (j < 0)
             continue;
+        if (i >= placedFrom && static_cast<std::size_t>(j) >= placedFrom)
+            d = exact(p.races[i - placedFrom], p.races[static_cast<std::size_t>(j) - placedFrom]);
         out.races[i].nearestRival = d;
         if (!out.smallestRival || d < *out.smallestRival)
             out.smallestRival = d;
@@ -519,6 +536,7 @@ LayoutResult LayOutRaces(std::int64_t mapSize, std::int64_t radius, const LineLi
             return none;
         }
         out.note = p.note;
+        out.lattice = p.lattice;
         out.ok = true;
         return out;
     } catch (const layout::TimedOut&) {

@@ -60,6 +60,17 @@ struct LayoutRace {
     std::optional<double> nearestRival;
 };
 
+/// The lattice a lattice layout built.
+struct LayoutLattice {
+    std::int64_t columns = 0, rows = 0;
+    /// Every second row moved by half a column.
+    bool shifted = false;
+    std::int64_t places = 0;
+    /// Every place has a neighbour at the lattice's spacing: with as many races as places,
+    /// every race has the same nearest rival.
+    bool even = false;
+};
+
 struct LayoutResult {
     /// False: nothing is placed and `message` says why.
     bool ok = false;
@@ -75,6 +86,8 @@ struct LayoutResult {
     std::optional<double> smallestRival, largestRival, rivalRatio;
     /// The smallest distance between a placed cluster and any other cluster.
     std::optional<double> smallestGap;
+    /// A lattice layout: the lattice it built.
+    std::optional<LayoutLattice> lattice;
     /// What the preview should say beside the figures (the lattice used and its surplus places,
     /// a packed fallback), Windows-1251; may be empty.
     std::string note;

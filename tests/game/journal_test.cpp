@@ -178,8 +178,8 @@ TEST(Journal, ALayoutIsOneEntryAndOneUndoStepThatReplayToTheSameLines) {
 
     // A layout entry whose count does not match its lines, or whose line is broken, is named.
     const std::string head = std::string(JournalHeader) + "\r\nrun cl=- pl=- ini=-\r\n";
-    for (const char* bad : {"layout 2 1.00\\s1.00\\s1\r\n", "layout x\r\n",
-                            "layout 1 1.00\\q\r\n"}) {
+    for (const char* bad :
+         {"layout 2 1.00\\s1.00\\s1\r\n", "layout x\r\n", "layout 1 1.00\\q\r\n"}) {
         JournalReplay broken;
         const JournalReplayResult e = ReplayJournal(head + bad, broken);
         ASSERT_TRUE(e.error) << bad;
