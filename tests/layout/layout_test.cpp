@@ -273,10 +273,9 @@ TEST(LayoutOptions, TheMarginAndTheDistanceDecideWhereCentresMayStand) {
             o.empties = 3;
             const LayoutResult r = LayOutRaces(400, 30, {}, o);
             ExpectKeepsTheRules(r, 400, 30, o);
-            for (const Centre& c : Centres(r.lines)) {
-                if (d == MapDistance::WrapAround && !margin)
-                    EXPECT_TRUE(c.x < 400 && c.y < 400);
-            }
+            const bool wraps = d == MapDistance::WrapAround && !margin;
+            for (const Centre& c : Centres(r.lines))
+                EXPECT_TRUE(!wraps || (c.x < 400 && c.y < 400));
         }
     }
     // Straight distances: four races go to the corners of the region.
