@@ -178,10 +178,12 @@ class Layout {
             grid.add(f);
         return grid;
     }
+    /// The candidates of a gap search: sixteen a cluster, about four between two neighbours on
+    /// each axis.
     std::int64_t candidateCount() const {
         const auto all =
             static_cast<std::int64_t>(existing_.points.size()) + options_.races + options_.empties;
-        return std::clamp<std::int64_t>(64 * all, 4096, std::int64_t{1} << 20);
+        return std::clamp<std::int64_t>(16 * all, 4096, std::int64_t{1} << 18);
     }
     const std::vector<Site>& packingSites() {
         if (!packingListed_) {
