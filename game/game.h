@@ -104,7 +104,7 @@ struct CommandRecord {
     /// Load: the two list files.
     const ListFile* clusterFile = nullptr;
     const ListFile* planetFile = nullptr;
-    /// PlaceLayout: the cluster lines it appends.
+    /// PlaceLayout: the cluster lines it appends (like the files, valid while the hook runs).
     const LineList* lines = nullptr;
 };
 

@@ -249,10 +249,11 @@ TEST(GameHook, EveryCommandPassesOnceBeforeItChangesAnythingWithTheValuesItReads
         Command command;
         Snapshot state;
         CommandRecord record;
+        int lines; // of the record's lines, which live as long as the hook runs
     };
     std::vector<Seen> seen;
     game.setCommandHook([&](const CommandRecord& r) {
-        seen.push_back({r.command, game.snapshot(), r});
+        seen.push_back({r.command, game.snapshot(), r, r.lines ? r.lines->count() : -1});
     });
 
     std::vector<Snapshot> before;
@@ -304,8 +305,8 @@ TEST(GameHook, EveryCommandPassesOnceBeforeItChangesAnythingWithTheValuesItReads
     EXPECT_EQ(seen[6].record.params.clasterSize, 30);
     EXPECT_EQ(seen[6].record.params.hw, 2);
     EXPECT_EQ(seen[10].record.line, 5);
-    ASSERT_NE(seen[11].record.lines, nullptr);
-    EXPECT_EQ(seen[11].record.lines->count(), 3) << "the lines the layout appends";
+    EXPECT_EQ(seen[11].lines, 3) << "the lines the layout appends";
+    EXPECT_EQ(seen[10].lines, -1);
 }
 
 TEST(GameLayout, GenerateAfterALayoutGivesTheBytesOfTheSameLinesClicked) {
