@@ -3,7 +3,7 @@
 #include "app/icons.h"
 #include "app/jpeg_image.h"
 #include "app/key_list.h"
-#include "app/settings.h"
+#include "files/settings.h"
 
 #include <QFile>
 #include <QFrame>
@@ -30,8 +30,8 @@ class BevelPanel : public QFrame {
     }
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& text, QRect where,
-                  int pixelSize = 0) {
+QLabel* PlaceLabel(QWidget* parent, const char* objectName, const QString& text, QRect where,
+                   int pixelSize = 0) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(objectName));
     label->setGeometry(where);
@@ -68,25 +68,25 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::MSWindowsFixedSizeDi
     ProgramIcon->setScaledContents(true);
 
     const QString title = QStringLiteral("Vantor PLUS");
-    Label2 = MakeLabel(Panel1, "Label2", title, QRect(72, 10, 200, 22), 16);
+    Label2 = PlaceLabel(Panel1, "Label2", title, QRect(72, 10, 200, 22), 16);
     SetTextColour(Label2, Qt::white);
     // Drawn over Label2 (labels paint no background), one pixel right and below, so that a
     // white edge shows.
-    Label3 = MakeLabel(Panel1, "Label3", title, QRect(73, 11, 200, 22), 16);
+    Label3 = PlaceLabel(Panel1, "Label3", title, QRect(73, 11, 200, 22), 16);
     SetTextColour(Label3, Qt::black);
     Label3->setAutoFillBackground(false);
     Label3->raise();
 
     ProductName =
-        MakeLabel(Panel1, "ProductName", QStringLiteral("wKRT.exe"), QRect(72, 36, 200, 18), 13);
-    Version = MakeLabel(Panel1, "Version", QStringLiteral("Version"), QRect(72, 56, 200, 18));
+        PlaceLabel(Panel1, "ProductName", QStringLiteral("wKRT.exe"), QRect(72, 36, 200, 18), 13);
+    Version = PlaceLabel(Panel1, "Version", QStringLiteral("Version"), QRect(72, 56, 200, 18));
     Copyright =
-        MakeLabel(Panel1, "Copyright", QString::fromUtf8(AboutAuthor), QRect(8, 74, 265, 18));
+        PlaceLabel(Panel1, "Copyright", QString::fromUtf8(AboutAuthor), QRect(8, 74, 265, 18));
     Label1 =
-        MakeLabel(Panel1, "Label1", QStringLiteral("e-mail: ") + QString::fromUtf8(AboutContact),
-                  QRect(8, 92, 265, 18));
-    Comments = MakeLabel(Panel1, "Comments", QString::fromUtf8("Простой Картогенератор для V+"),
-                         QRect(8, 112, 265, 36), 13);
+        PlaceLabel(Panel1, "Label1", QStringLiteral("e-mail: ") + QString::fromUtf8(AboutContact),
+                   QRect(8, 92, 265, 18));
+    Comments = PlaceLabel(Panel1, "Comments", QString::fromUtf8("Простой Картогенератор для V+"),
+                          QRect(8, 112, 265, 36), 13);
     Comments->setAlignment(Qt::AlignCenter);
     Comments->setWordWrap(true);
 

@@ -1,12 +1,14 @@
 #include "app/check_page.h"
 
-#include "app/cp1251.h"
-#include "app/form1.h"
+#include "app/dialogs.h"
 #include "app/free_memory.h"
-#include "app/text_file.h"
+#include "app/window_hooks.h"
 #include "check/check_text.h"
 #include "check/texts.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "game/check_params.h"
+#include "game/game.h"
 #include "generator/cluster_generator.h"
 #include "report/report_assembly.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -93,6 +96,12 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
 
 // ---- the table model ------------------------------------------------------------------------
 
+bool FairnessModel::IsCompactColumn(int column) {
+    const int value = column - LeadColumns;
+    return column == 0 || value == ColumnToRival || value == ColumnShareCount ||
+           value == ColumnShareSize || value == ColumnShareResources;
+}
+
 FairnessModel::FairnessModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void FairnessModel::setTable(FairnessTable table) {
@@ -151,7 +160,8 @@ QVariant FairnessModel::data(const QModelIndex& index, int role) const {
         case 3:
             return QString::number(r.y, 'f', 2);
         default:
-            return Text(FairnessCell(value, r.values[value]));
+            // The caption's mark beside the shading: colour alone would not tell it.
+            return Text(FairnessCell(value, r.values[value]) + (r.low[value] ? "*" : ""));
         }
     case SortRole:
         switch (col) {
@@ -190,6 +200,10 @@ QVariant FairnessModel::data(const QModelIndex& index, int role) const {
 QVariant FairnessModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::ToolTipRole && section - LeadColumns >= ColumnShareCount)
+        return Text(FairnessColumnTitle(section - LeadColumns)) +
+               QStringLiteral(": неосвоенные планеты в пределах трёх радиусов кластера от HW "
+                              "расы, которые ближе к ней, чем к любой чужой HW");
     switch (section) {
     case 0:
         return Text(texts::ColumnRace);
@@ -215,10 +229,69 @@ bool FairnessSortModel::lessThan(const QModelIndex& left, const QModelIndex& rig
            right.data(FairnessModel::SortRole).toDouble();
 }
 
+// ---- the whole table's window ---------------------------------------------------------------
+
+namespace {
+
+// The table's look in both views: rows by value, the list order until a title is clicked.
+void SetUpTableView(QTableView* view, QAbstractItemModel* model) {
+    view->setModel(model);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the table for the next control; the arrow keys move between its
+    // cells.
+    view->setTabKeyNavigation(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setDefaultSectionSize(56);
+    // Long titles wrap onto up to five lines (and are whole in the tooltips).
+    QHeaderView* header = view->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setTextElideMode(Qt::ElideNone);
+    header->setMinimumHeight(5 * view->fontMetrics().height() + 6);
+}
+
+// Every column as wide as its values (at least the default width): the titles wrap instead.
+void FitColumnsToValues(QTableView* view) {
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        view->setColumnWidth(
+            c, std::max(view->horizontalHeader()->defaultSectionSize(),
+                        static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c)));
+}
+
+} // namespace
+
+FairnessWindow::FairnessWindow(FairnessModel* model, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FairnessWindow"));
+    setWindowTitle(QStringLiteral("Справедливость стартов — вся таблица"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* caption = new QLabel(Text(texts::TableHeader), this);
+    caption->setObjectName(QStringLiteral("LabelBalanceFull"));
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    auto* sorted = new FairnessSortModel(this);
+    sorted->setSourceModel(model);
+    TV_BalanceFull = new QTableView(this);
+    TV_BalanceFull->setObjectName(QStringLiteral("TV_BalanceFull"));
+    TV_BalanceFull->setAccessibleName(QStringLiteral("Вся таблица справедливости стартов"));
+    SetUpTableView(TV_BalanceFull, sorted);
+    connect(sorted, &QAbstractItemModel::modelReset, this,
+            [this] { FitColumnsToValues(TV_BalanceFull); });
+    layout->addWidget(TV_BalanceFull, 1);
+    // Wide enough for a good part of the columns; the user's size is kept while the run lasts.
+    resize(960, 420);
+}
+
 // ---- the page -------------------------------------------------------------------------------
 
-CheckPage::CheckPage(TForm1& form, QWidget* parent)
-    : QWidget(parent), form_(form), watcher_(new QFutureWatcher<void>(this)) {
+CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget* notebook,
+                     QWidget* parent)
+    : QWidget(parent), game_(game), dialogs_(dialogs), hooks_(std::move(hooks)),
+      notebook_(notebook), watcher_(new QFutureWatcher<void>(this)) {
     setObjectName(QStringLiteral("PageCheck"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -240,6 +313,15 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent)
     LB_Check->setUniformItemSizes(true);
     connect(LB_Check, &QListView::activated, this,
             [this](const QModelIndex& index) { showFindingLine(index.row()); });
+    // Enter and Space on a finding do what a double click does.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+        auto* s = new QShortcut(keys, LB_Check);
+        s->setContext(Qt::WidgetShortcut);
+        s->setObjectName(QStringLiteral("LB_CheckShowShortcut"));
+        connect(s, &QShortcut::activated, this,
+                [this] { showFindingLine(LB_Check->currentIndex().row()); });
+    }
 
     auto* balance = new QWidget(split);
     balance->setObjectName(QStringLiteral("BalancePanel"));
@@ -258,15 +340,25 @@ CheckPage::CheckPage(TForm1& form, QWidget* parent)
     TV_Balance = new QTableView(balance);
     TV_Balance->setObjectName(QStringLiteral("TV_Balance"));
     TV_Balance->setAccessibleName(QStringLiteral("Таблица справедливости стартов"));
-    TV_Balance->setModel(sorted_);
-    TV_Balance->setSortingEnabled(true);
-    TV_Balance->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
-    TV_Balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV_Balance->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TV_Balance->verticalHeader()->setVisible(false);
-    TV_Balance->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    TV_Balance->horizontalHeader()->setDefaultSectionSize(56);
+    SetUpTableView(TV_Balance, sorted_);
+    // The compact columns share the page's width, the race's as wide as its names.
+    TV_Balance->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    TV_Balance->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    showCompactColumns();
+    // A reset of the model may show every column again.
+    connect(sorted_, &QAbstractItemModel::modelReset, this, &CheckPage::showCompactColumns);
+    followRows(TV_Balance, sorted_);
     bl->addWidget(TV_Balance, 1);
+    auto* more = new QHBoxLayout;
+    more->addStretch(1);
+    BtnBalanceFull = new QPushButton(QStringLiteral("Вся таблица…"), balance);
+    BtnBalanceFull->setObjectName(QStringLiteral("BtnBalanceFull"));
+    BtnBalanceFull->setToolTip(
+        QStringLiteral("Таблица справедливости со всеми столбцами в отдельном окне"));
+    BtnBalanceFull->setAccessibleName(BtnBalanceFull->toolTip());
+    connect(BtnBalanceFull, &QPushButton::clicked, this, &CheckPage::showFullTable);
+    more->addWidget(BtnBalanceFull);
+    bl->addLayout(more);
     split->addWidget(LB_Check);
     split->addWidget(balance);
     split->setSizes({120, 200});
@@ -325,16 +417,20 @@ CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
 
 } // namespace
 
+bool CheckPage::tableWanted() const {
+    return notebook_->currentWidget() == this || (fullTable_ && fullTable_->isVisible());
+}
+
 void CheckPage::refresh() {
-    refreshWith(form_.TN1->currentWidget() == this, true);
+    refreshWith(tableWanted(), true);
 }
 
 void CheckPage::refreshWith(bool withTable, bool mayWait) {
-    const CheckParams params = CheckParamsOf(form_.controlSettings());
+    const CheckParams params = CheckParamsOf(hooks_.readControls());
     const quint64 generation = ++generation_;
-    if (!mayWait || form_.clusters().count() + form_.planets().count() < gBackgroundFrom) {
+    if (!mayWait || game_.clusters.count() + game_.planets.count() < gBackgroundFrom) {
         pending_ = false;
-        apply(CheckReading(ReadMap(form_.clusters(), form_.planets(), params), withTable));
+        apply(CheckReading(ReadMap(game_.clusters, game_.planets, params), withTable));
         return;
     }
     // The worker checks copies, so the next command may change the lists at once; a result
@@ -352,17 +448,17 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         ReleaseFreedMemory();
     });
     // The copies share the lists' lines until the window changes them.
-    watcher_->setFuture(QtConcurrent::run([outcome, clusters = form_.clusters(),
-                                           planets = form_.planets(), params, withTable]() mutable {
-        // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
-        WaitForDeflates(std::chrono::seconds(2));
-        const MapReading map = ReadMap(clusters, planets, params);
-        // The reading keeps what it needs of the lines: the copies go before the check's own
-        // memory is taken.
-        clusters = {};
-        planets = {};
-        *outcome = CheckReading(map, withTable);
-    }));
+    watcher_->setFuture(QtConcurrent::run(
+        [outcome, clusters = game_.clusters, planets = game_.planets, params, withTable]() mutable {
+            // A long command's undo lines are being deflated meanwhile: their raw bytes go first.
+            WaitForDeflates(std::chrono::seconds(2));
+            const MapReading map = ReadMap(clusters, planets, params);
+            // The reading keeps what it needs of the lines: the copies go before the check's own
+            // memory is taken.
+            clusters = {};
+            planets = {};
+            *outcome = CheckReading(map, withTable);
+        }));
 }
 
 void CheckPage::apply(Outcome outcome) {
@@ -411,7 +507,7 @@ QString CheckPage::statusText() const {
 }
 
 void CheckPage::showStatusLine() {
-    form_.LabelStatus->setText(statusText());
+    emit statusLineChanged(statusText());
 }
 
 void CheckPage::showFindingLine(int row) {
@@ -422,60 +518,92 @@ void CheckPage::showFindingLine(int row) {
     if (f.lines.empty())
         return;
     const LineRef& ref = f.lines.front();
-    QListView* list = ref.list == MapList::Clusters ? form_.LB_Cl : form_.LB_Pl;
-    form_.TN1->setCurrentWidget(list->parentWidget());
-    if (ref.list == MapList::Clusters)
-        form_.setClusterIndex(ref.line);
-    else
-        form_.setPlanetIndex(ref.line);
-    list->setFocus();
+    hooks_.revealLine(ref.list, ref.line);
+}
+
+void CheckPage::showCompactColumns() {
+    for (int c = 0; c < sorted_->columnCount(); ++c)
+        TV_Balance->setColumnHidden(c, !FairnessModel::IsCompactColumn(c));
+}
+
+void CheckPage::followRows(QTableView* view, QSortFilterProxyModel* sorted) {
+    const auto follow = [this, sorted](const QModelIndex& index) {
+        if (index.isValid())
+            selectRaceCluster(sorted->mapToSource(index).row());
+    };
+    connect(view, &QAbstractItemView::clicked, this, follow);
+    connect(view, &QAbstractItemView::activated, this, follow);
+}
+
+void CheckPage::selectRaceCluster(int row) {
+    const std::vector<FairnessRow>& rows = model_->table().rows;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return;
+    hooks_.selectLine(MapList::Clusters, rows[static_cast<std::size_t>(row)].clusterLine);
+}
+
+void CheckPage::showFullTable() {
+    if (!fullTable_) {
+        fullTable_ = new FairnessWindow(model_, window());
+        followRows(fullTable_->TV_BalanceFull,
+                   qobject_cast<QSortFilterProxyModel*>(fullTable_->TV_BalanceFull->model()));
+    }
+    // The table is worked out while the page or this window is on show: opened from elsewhere,
+    // it is made now.
+    const bool made = tableWanted();
+    FitColumnsToValues(fullTable_->TV_BalanceFull);
+    fullTable_->show();
+    fullTable_->raise();
+    fullTable_->activateWindow();
+    if (!made)
+        refresh();
 }
 
 void CheckPage::saveCsv(const QString& caption, const QString& bareName,
                         const std::function<std::string()>& csvText) {
     refreshWith(true);
-    const QString path = form_.dialogs().askSavePath(&form_, caption, form_.filePath(bareName),
-                                                     QStringLiteral("CSV (*.csv)"));
+    const QString path = dialogs_.askSavePath(window(), caption, hooks_.pathInFolder(bareName),
+                                              QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     // The core's Windows-1251 text becomes UTF-8 here, at the file's boundary.
     const QByteArray utf8 = FromCp1251(csvText()).toUtf8();
     if (auto e = WriteWholeFile(path, std::string(utf8.constData(), utf8.size()))) {
-        form_.showError(*e);
+        hooks_.putError(*e);
         return;
     }
-    form_.showStatus(QStringLiteral("CSV записан: ") + path);
+    hooks_.putStatus(QStringLiteral("CSV записан: ") + path);
 }
 
 void CheckPage::saveTableCsv() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     saveCsv(QStringLiteral("Сохранить таблицу в CSV"), QStringLiteral("balance.csv"),
             [this] { return FairnessCsv(model_->table()); });
 }
 
 void CheckPage::saveFindingsCsv() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     saveCsv(QStringLiteral("Сохранить замечания в CSV"), QStringLiteral("check.csv"),
             [this] { return FindingsCsv(findings()); });
 }
 
 QString CheckPage::textFilePath() const {
-    return form_.filePath(FromCp1251(ReportFileName(form_.gameName())) +
-                          QStringLiteral(".check.txt"));
+    return hooks_.pathInFolder(FromCp1251(ReportFileName(hooks_.readControls().gameName)) +
+                               QStringLiteral(".check.txt"));
 }
 
 void CheckPage::writeTextFile() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     refreshWith(true);
     const QString path = textFilePath();
     if (auto e = SaveLineFile(path, CheckTextLines(findings(), model_->table()))) {
-        form_.showError(*e);
+        hooks_.putError(*e);
         return;
     }
-    form_.showStatus(QStringLiteral("Проверка записана: ") + path);
+    hooks_.putStatus(QStringLiteral("Проверка записана: ") + path);
 }
 
 } // namespace krt

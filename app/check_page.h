@@ -5,11 +5,13 @@
 // CSV or as a text file, and the status line beside the pointer readout, which shows the lists'
 // counts, the count of errors and warnings, and what the last command did.
 
+#include "app/window_hooks.h"
 #include "check/fairness.h"
 #include "check/map_check.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QSortFilterProxyModel>
@@ -22,13 +24,18 @@
 class QLabel;
 class QListView;
 class QPushButton;
+class QTabWidget;
 class QTableView;
-class TForm1;
 
 namespace krt {
 
+class Dialogs;
+class Game;
+
 /// The fairness table for a QTableView: race, cluster, X, Y and every value column, then the
-/// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text.
+/// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text. A
+/// value more than 20 % below the median is shaded and ends in "*", as the table's caption
+/// says.
 class FairnessModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -38,6 +45,10 @@ class FairnessModel : public QAbstractTableModel {
     static constexpr int SortRole = Qt::UserRole;
     /// True on the min/max line.
     static constexpr int SummaryRole = Qt::UserRole + 1;
+
+    /// The columns the page shows of the table: the race, the distance to the nearest rival
+    /// home world and the race's own share; the others are in the whole table's window.
+    static bool IsCompactColumn(int column);
 
     explicit FairnessModel(QObject* parent = nullptr);
     void setTable(FairnessTable table);
@@ -81,14 +92,28 @@ class FairnessSortModel : public QSortFilterProxyModel {
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
+/// The whole fairness table, every column, in a window of its own beside the main window. It
+/// is made once and hidden when closed, so it keeps its size for the rest of the run.
+class FairnessWindow : public QDialog {
+    Q_OBJECT
+  public:
+    FairnessWindow(FairnessModel* model, QWidget* parent);
+    QTableView* TV_BalanceFull;
+};
+
 class CheckPage : public QWidget {
     Q_OBJECT
   public:
-    CheckPage(TForm1& form, QWidget* parent = nullptr);
+    /// Checks `game`'s lists with the parameters the hooks read from the controls; `notebook` is
+    /// the notebook the page is shown in (the table is made only while the page is its current
+    /// one).
+    CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget* notebook,
+              QWidget* parent = nullptr);
 
     /// Checks the window's lists with the controls' values of the moment, shows the findings,
-    /// the table (while the page is the current one of TN1; else it is emptied and made when
-    /// the page is opened) and the counts on the status line.
+    /// the table (while the page is the notebook's current one or the whole table's window is
+    /// open; else it is emptied and made when either is opened) and the counts on the status
+    /// line.
     void refresh();
     /// The last command's result, shown on the status line after the counts; empty for none.
     /// With `withErrors`, the count of errors the check finds is added to it
@@ -115,18 +140,31 @@ class CheckPage : public QWidget {
     void writeTextFile();
     /// Selects the first line a finding concerns in its list and shows that list.
     void showFindingLine(int row);
+    /// Selects the cluster of the table's row `row` (of the model, not of a sorted view) in
+    /// "Кластеры", where the map rings it; the page stays on show. Nothing for the min/max line.
+    void selectRaceCluster(int row);
+    /// "Вся таблица…": shows the whole table's window (made on first use) and brings it to
+    /// the front.
+    void showFullTable();
+    /// The whole table's window; null until it is first shown.
+    FairnessWindow* fullTable() const { return fullTable_; }
     /// The path writeTextFile writes.
     QString textFilePath() const;
 
     QListView* LB_Check;
     QLabel* LabelBalance;
     QTableView* TV_Balance;
+    QPushButton* BtnBalanceFull;
     QPushButton* BtnBalanceCsv;
     QPushButton* BtnCheckCsv;
     QPushButton* BtnCheckText;
 
     /// What one check of the lists gives.
     struct Outcome;
+
+  signals:
+    /// The status line beside the pointer readout reads `text` now (see statusText).
+    void statusLineChanged(const QString& text);
 
   private:
     /// Checks at once, or in the background when the lists are long and `mayWait` allows.
@@ -136,8 +174,18 @@ class CheckPage : public QWidget {
     void saveCsv(const QString& caption, const QString& bareName,
                  const std::function<std::string()>& csvText);
     void showStatusLine();
+    /// Whether the table is on show: the page is the notebook's current one, or the whole
+    /// table's window is open.
+    bool tableWanted() const;
+    /// Hides in TV_Balance the columns the compact table leaves to the whole table.
+    void showCompactColumns();
+    /// A click or Enter on a row of `view` (over `sorted`) selects that race's cluster.
+    void followRows(QTableView* view, QSortFilterProxyModel* sorted);
 
-    TForm1& form_;
+    Game& game_;
+    Dialogs& dialogs_;
+    WindowHooks hooks_;
+    QTabWidget* notebook_;
     FairnessModel* model_;
     FairnessSortModel* sorted_;
     FindingsModel* findingsModel_;
@@ -151,6 +199,7 @@ class CheckPage : public QWidget {
     bool pending_ = false;
     quint64 generation_ = 0;
     QFutureWatcher<void>* watcher_;
+    FairnessWindow* fullTable_ = nullptr;
 };
 
 /// "1 раса", "2 расы", "5 рас": the Russian plural of a count, with the count.

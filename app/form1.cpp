@@ -3,24 +3,25 @@
 #include "app/about_box.h"
 #include "app/accessibility.h"
 #include "app/check_page.h"
-#include "app/cp1251.h"
-#include "app/game_files.h"
+#include "app/elided_label.h"
 #include "app/icons.h"
-#include "app/ini_file.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
 #include "app/map_view_widget.h"
 #include "app/palette_look.h"
 #include "app/param_scroll.h"
-#include "app/qimage_surface.h"
 #include "app/radio_group.h"
-#include "app/report_file.h"
-#include "app/settings.h"
 #include "app/spin_edit.h"
-#include "app/text_file.h"
 #include "app/undo_history.h"
+#include "files/cp1251.h"
+#include "files/game_files.h"
+#include "files/ini_file.h"
+#include "files/report_file.h"
+#include "files/settings.h"
+#include "files/text_file.h"
 #include "generator/planet_kinds.h"
+#include "picture/qimage_surface.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
 
@@ -44,6 +45,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -150,8 +152,7 @@ TForm1::TForm1(const QString& appFolder, krt::Dialogs& dialogs, QWidget* parent)
     createMenus();
     createShortcuts();
     setAccessibleNames();
-    mapView_ = new krt::MapViewControls(*this);
-    history_ = new krt::UndoHistory(*this);
+    createParts();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -232,7 +233,8 @@ void TForm1::createControls() {
                                       "разместить кластеры"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollBox1->setWidget(Image1);
-    // ScrollBox1 fills Panel3 until FitMapLayout fixes its place (see eventFilter).
+    // ScrollBox1 fills Panel3 and follows it when a splitter moves (see eventFilter): the map
+    // field shrinks with its column and scrolls, instead of lying under the column beside it.
     Panel3->installEventFilter(this);
     connect(Image1, &krt::MapImage::pressed, this, &TForm1::Image1MouseDown);
     connect(Image1, &krt::MapImage::moved, this, &TForm1::Image1MouseMove);
@@ -366,6 +368,11 @@ void TForm1::createControls() {
         l->setContentsMargins(0, 0, 0, 0);
         TN1 = new QTabWidget(GroupBox4);
         TN1->setObjectName(QStringLiteral("TN1"));
+        // All four page tabs in sight with their whole captions: no scroll arrows and no
+        // shortening, so the parameter column is as wide as the tabs need.
+        TN1->setElideMode(Qt::ElideNone);
+        TN1->setUsesScrollButtons(false);
+        TN1->tabBar()->setExpanding(true);
         l->addWidget(TN1);
     }
 
@@ -479,7 +486,7 @@ void TForm1::createControls() {
         l->addWidget(LB_Cl);
     }
     TN1->addTab(pageClusters, QStringLiteral("Кластеры"));
-    checkPage_ = new krt::CheckPage(*this);
+    checkPage_ = new krt::CheckPage(game_, dialogs_, hooks(), TN1);
     TN1->addTab(checkPage_, QStringLiteral("Проверка"));
     connect(TN1, &QTabWidget::currentChanged, this, [this] {
         if (TN1->currentWidget() == checkPage_ && !busy())
@@ -498,11 +505,17 @@ void TForm1::createControls() {
         LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
         row->addWidget(LabelXY);
         // The status line beside the readout: what the last command did and what the program
-        // has to say about the map. Empty until something is said.
-        LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
-        LabelStatus->setAccessibleName(QStringLiteral("Состояние"));
+        // has to say about the map. Empty until something is said. A long line (a report path)
+        // is shortened on the screen, never widening the window past the screen; its tooltip
+        // holds it whole.
+        LabelStatus = new krt::ElidedLabel(Panel1);
+        LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+        // A screen reader hears the line itself, and each new one.
+        LabelStatus->setAccessibleDescription(QStringLiteral("Состояние"));
         LabelStatus->setContentsMargins(16, 0, 4, 0);
         row->addWidget(LabelStatus, 1);
+        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus,
+                [this](const QString& text) { krt::ShowAnnouncedText(LabelStatus, text); });
         Panel8 = MakePanel("Panel8", Panel1, false);
         Panel8->setFixedWidth(23);
         auto* p8 = new QHBoxLayout(Panel8);
@@ -559,6 +572,8 @@ void TForm1::createMenus() {
     attach(LB_Cl, PopupMenu1);
     attach(LB_Pl, PopupMenu3);
     attach(Image1, PopupMenu2);
+    krt::ExposeMenu(PopupMenu1);
+    krt::ExposeMenu(PopupMenu3);
 }
 
 void TForm1::createShortcuts() {
@@ -573,12 +588,90 @@ void TForm1::createShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), SpeedButton2);
     bind(QKeySequence(Qt::CTRL | Qt::Key_G), SpeedButton4);
     bind(QKeySequence(Qt::CTRL | Qt::Key_R), SpeedButton5);
-    krt::AttachListKeys(*this);
-    krt::SetTabOrder(*this);
+    krt::AttachListKeys(LB_Cl, PopupMenu1, N3);
+    krt::AttachListKeys(LB_Pl, PopupMenu3, N5);
+    // The cluster list's "Поменять статус" without its menu.
+    auto* status = new QShortcut(QKeySequence(Qt::Key_F2), LB_Cl);
+    status->setContext(Qt::WidgetShortcut);
+    status->setObjectName(QStringLiteral("LB_ClStatusShortcut"));
+    connect(status, &QShortcut::activated, N4, &QAction::trigger);
+    chainTabOrder();
+}
+
+krt::WindowHooks TForm1::hooks() {
+    krt::WindowHooks h;
+    h.isBusy = [this] { return busy(); };
+    h.pathInFolder = [this](const QString& bareName) { return filePath(bareName); };
+    h.readControls = [this] { return controlParameters(); };
+    h.putStatus = [this](const QString& text) { showStatus(text); };
+    h.shownStatus = [this] { return statusResult(); };
+    h.putError = [this](const QString& text) { showError(text); };
+    h.selectedIn = [this](krt::MapList list) { return selectedLine(list); };
+    h.revealLine = [this](krt::MapList list, int line) { showLine(list, line); };
+    h.selectLine = [this](krt::MapList list, int line) {
+        if (list == krt::MapList::Clusters)
+            setClusterIndex(line);
+        else
+            setPlanetIndex(line);
+    };
+    h.showModel = [this] { showGame(); };
+    return h;
+}
+
+void TForm1::createParts() {
+    mapView_ = new krt::MapViewControls(game_, dialogs_, hooks(),
+                                        {this, Image1, ScrollBox1, Panel1, Panel8, LB_Cl, LB_Pl});
+    history_ =
+        new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
+                             {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
+}
+
+void TForm1::chainTabOrder() {
+    // The working areas under the map are out of the Tab order (a click still gives them the
+    // focus); Tab goes through the window from left to right and top to bottom: the map, the
+    // parameter column, the page of the notebook on show.
+    ListBox2->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    krt::MakeTabBarTheStop(TN1);
+    QList<QWidget*> order{ScrollBox1, Edit1,    SE_SizeM,      SE_Races, SE_SizeC,
+                          SE_HW,      SE_DW,    SE_Normal,     SE_Super, SE_Big,
+                          SE_Rich,    SE_Trash, TN1->tabBar(), SE_PixYe, SE_SizeGrid};
+    for (krt::RadioGroup* group : {RG2, RG1})
+        for (int i = 0; i < group->count(); ++i)
+            order << group->button(i);
+    order << CB_What << LB_Pl << LB_Cl;
+    krt::ChainTabOrder(order);
 }
 
 void TForm1::setAccessibleNames() {
-    krt::NameControls(*this);
+    using krt::SetAccessibleText;
+    krt::InstallAccessibleRoles();
+    // Fields named by their labels, groups by their captions; the hint describes.
+    krt::NameByCaptions(*this);
+    SetAccessibleText(CB_What, krt::CaptionAsName(GroupBox5->title()), CB_What->toolTip());
+
+    // The command buttons carry their hints as names; the description gives their keys.
+    for (QToolButton* b : {SpeedButton2, SpeedButton1, SpeedButton4, SpeedButton3, SpeedButton5})
+        SetAccessibleText(b, b->toolTip(), krt::KeysDescription(b->toolTip()));
+    const QString about = QStringLiteral("О программе");
+    SetAccessibleText(SpeedButton6, about, krt::KeysDescription(about));
+
+    // Controls without a label of their own.
+    SetAccessibleText(LB_Cl, QStringLiteral("Кластеры"), LB_Cl->toolTip());
+    SetAccessibleText(LB_Pl, QStringLiteral("Планеты"), LB_Pl->toolTip());
+    SetAccessibleText(Image1, QStringLiteral("Карта"), Image1->toolTip());
+    SetAccessibleText(ScrollBox1, QStringLiteral("Поле карты"));
+    SetAccessibleText(ListBox2, QStringLiteral("Рабочий список"));
+    SetAccessibleText(Memo1, QStringLiteral("Рабочий текст"));
+    SetAccessibleText(TN1, QStringLiteral("Страницы"));
+    SetAccessibleText(TN1->tabBar(), QStringLiteral("Страницы"));
+    SetAccessibleText(RowSplitter->handle(1), QStringLiteral("Граница слева"));
+    SetAccessibleText(RowSplitter->handle(2), QStringLiteral("Граница параметров"));
+    SetAccessibleText(ColumnSplitter->handle(1), QStringLiteral("Граница под картой"));
+    SetAccessibleText(ParamSplitter->handle(1), QStringLiteral("Граница формирования"));
+
+    // Any other picture button without a name of its own is named by its hint.
+    krt::NameButtonsByHints(*this);
 }
 
 // ---- lists and controls -----------------------------------------------------------------
@@ -611,6 +704,24 @@ void TForm1::setClusterIndex(int i) {
 }
 void TForm1::setPlanetIndex(int i) {
     SelectRow(LB_Pl, i);
+}
+int TForm1::selectedLine(krt::MapList list) const {
+    return list == krt::MapList::Clusters ? clusterIndex() : planetIndex();
+}
+void TForm1::showLine(krt::MapList list, int line) {
+    QListView* view = list == krt::MapList::Clusters ? LB_Cl : LB_Pl;
+    TN1->setCurrentWidget(view->parentWidget());
+    if (list == krt::MapList::Clusters)
+        setClusterIndex(line);
+    else
+        setPlanetIndex(line);
+    view->setFocus();
+}
+void TForm1::showGame() {
+    SE_Races->writeValue(game_.params.races);
+    refreshClusters();
+    refreshPlanets();
+    RedrawMap();
 }
 
 std::string TForm1::gameName() const {
@@ -673,6 +784,10 @@ void TForm1::showError(const QString& text) {
 
 void TForm1::showStatus(const QString& text) {
     checkPage_->setLastResult(text);
+}
+
+QString TForm1::statusResult() const {
+    return checkPage_->lastResult();
 }
 
 void TForm1::processEvents() {
@@ -829,7 +944,6 @@ void TForm1::FitMapLayout() {
 
     processEvents();
     ScrollBox1->setGeometry(Panel3->contentsRect());
-    scrollBoxFollowsPanel_ = false;
     processEvents();
 }
 
@@ -874,7 +988,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == Panel3 && scrollBoxFollowsPanel_)
+        if (watched == Panel3)
             ScrollBox1->setGeometry(Panel3->contentsRect());
         else if (watched == Panel2)
             Panel2Resize();

@@ -13,8 +13,10 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "app/elided_label.h"
 #include "app/event_pacer.h"
-#include "app/report_file.h"
+#include "app/window_hooks.h"
+#include "files/report_file.h"
 #include "game/game.h"
 #include "text/line_list.h"
 
@@ -89,6 +91,11 @@ class TForm1 : public QMainWindow {
     /// Selected line of LB_Cl / LB_Pl, -1 when none.
     int clusterIndex() const;
     int planetIndex() const;
+    int selectedLine(krt::MapList list) const;
+    /// Selects `line` in LB_Cl or LB_Pl, shows that list's page and gives it the focus.
+    void showLine(krt::MapList list, int line);
+    /// SE_Races, both lists and the map shown anew from the game model.
+    void showGame();
     void setClusterIndex(int i);
     void setPlanetIndex(int i);
 
@@ -109,6 +116,8 @@ class TForm1 : public QMainWindow {
     /// Puts `text` on the status line beside the pointer readout as the last command's result,
     /// after the counts of the lists and of the map check's errors and warnings.
     void showStatus(const QString& text);
+    /// The result showStatus last put on the status line.
+    QString statusResult() const;
     /// The page "Проверка" of TN1: the map check and the fairness table.
     krt::CheckPage& checkPage() { return *checkPage_; }
     /// Processes pending window events once and returns.
@@ -168,7 +177,9 @@ class TForm1 : public QMainWindow {
     QFrame* Panel1;
     QWidget* Panel8;
     QLabel* LabelXY;
-    QLabel* LabelStatus; // the status line beside LabelXY
+    /// The status line beside LabelXY: text() holds the whole line, which a narrow window
+    /// paints shortened in the middle.
+    krt::ElidedLabel* LabelStatus;
 
     QLineEdit* Edit1;
     krt::SpinEdit* SE_SizeM;
@@ -257,6 +268,11 @@ class TForm1 : public QMainWindow {
     /// The start-up's reading, layout and first drawing (Timer1Timer's work).
     void runStartUp();
     void createControls();
+    /// The window's parts beside its own controls: the map view's controls and the undo history.
+    void createParts();
+    /// What the window's parts ask of the window.
+    krt::WindowHooks hooks();
+    void chainTabOrder();
     void createMenus();
     void createShortcuts();
     void setAccessibleNames();
@@ -302,7 +318,6 @@ class TForm1 : public QMainWindow {
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;
     bool settingsLoaded_ = false;
-    bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
     /// The event rounds of the long commands and of the redraws they hold the lock for.

@@ -1,6 +1,6 @@
 #include "app/line_list_model.h"
 
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 #include "text/line_order.h"
 
 namespace krt {

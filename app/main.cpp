@@ -2,13 +2,15 @@
 // the hidden About box, then the event loop until the main window has closed.
 
 #include "app/about_box.h"
+#include "app/accessibility.h"
 #include "app/app_title.h"
-#include "app/cp1251.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "app/free_memory.h"
 #include "app/icons.h"
+#include "app/qt_translations.h"
 #include "app/single_instance.h"
+#include "files/cp1251.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     // The program takes no arguments: the toolkit sees the program name alone.
     int toolkitArgc = argc > 0 ? 1 : 0;
     QApplication app(toolkitArgc, argv);
+    // Before any box or window: Qt's own texts in Russian (the refusal box's button too), and
+    // the accessible application that lists open menus, which Qt makes on the first question.
+    krt::InstallQtTranslations(app);
+    krt::InstallAccessibleRoles();
 
     if (!krt::CheckSingleInstance(true, QCoreApplication::applicationFilePath(), ShowStartMessage))
         return 0;

@@ -1,13 +1,14 @@
 #include "app/map_view_widget.h"
 
-#include "app/check_page.h"
-#include "app/cp1251.h"
-#include "app/form1.h"
+#include "app/accessibility.h"
+#include "app/dialogs.h"
 #include "app/map_image.h"
-#include "app/map_marks.h"
-#include "app/picture_export.h"
+#include "app/window_hooks.h"
+#include "files/cp1251.h"
 #include "game/game.h"
 #include "generator/cluster_generator.h"
+#include "picture/map_marks.h"
+#include "picture/picture_export.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,18 +42,30 @@ QRect LogicalRect(const QRect& device, double ratio) {
 
 } // namespace
 
-/// The legend of the kind marks, fixed in the view's top-right corner above the scrolled map.
+/// The legend of the kind marks, above the scrolled map, in the view's top-right corner until
+/// the mouse drags it elsewhere (off a cluster it would hide). It keeps its distance from the
+/// view's top-right corner when the view changes size, and always stays inside the view.
 class MapLegend : public QWidget {
   public:
     explicit MapLegend(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("MapLegend"));
         setAccessibleName(QStringLiteral("Легенда типов планет"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(QStringLiteral("Легенда типов планет: её можно перетащить мышью"));
+        setCursor(Qt::OpenHandCursor);
         resize(sizeHint());
     }
     QSize sizeHint() const override {
         const double r = devicePixelRatioF();
         return (QSizeF(LegendSize(r)) / r).toSize() + QSize(1, 1);
+    }
+    /// Puts the legend at its distance from the view's top-right corner, inside the view.
+    void place() {
+        resize(sizeHint());
+        const QSize room = parentWidget()->size();
+        const int x = room.width() - width() - fromTopRight_.x();
+        move(std::clamp(x, 0, std::max(0, room.width() - width())),
+             std::clamp(fromTopRight_.y(), 0, std::max(0, room.height() - height())));
+        raise();
     }
 
   protected:
@@ -61,6 +75,29 @@ class MapLegend : public QWidget {
         p.scale(1 / r, 1 / r);
         PaintLegend(p, QPoint(0, 0), r);
     }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        grab_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!grab_)
+            return QWidget::mouseMoveEvent(event);
+        const QPoint topLeft = mapToParent(event->position().toPoint()) - *grab_;
+        fromTopRight_ = {parentWidget()->width() - width() - topLeft.x(), topLeft.y()};
+        place();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!grab_ || event->button() != Qt::LeftButton)
+            return QWidget::mouseReleaseEvent(event);
+        grab_.reset();
+        setCursor(Qt::OpenHandCursor);
+    }
+
+  private:
+    QPoint fromTopRight_{6, 6};
+    std::optional<QPoint> grab_;
 };
 
 /// Paints the marks (when on) and the rings over Image1's bitmap.
@@ -89,24 +126,27 @@ const std::vector<double>& MapViewControls::ZoomSteps() {
     return steps;
 }
 
-MapViewControls::MapViewControls(TForm1& form)
-    : QObject(&form), form_(form), image_(form.Image1), overlay_(std::make_unique<Overlay>(*this)) {
+MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks,
+                                 const Places& places)
+    : QObject(places.window), game_(game), dialogs_(dialogs), hooks_(std::move(hooks)),
+      window_(places.window), scrollBox_(places.scrollBox), image_(places.image),
+      overlay_(std::make_unique<Overlay>(*this)) {
     setObjectName(QStringLiteral("MapViewControls"));
     image_->setOverlay(overlay_.get());
     image_->tooltipText = [this](const QPointF& b, double perDevice) {
         return tooltipAt(b, perDevice);
     };
-    QWidget* viewport = form.ScrollBox1->viewport();
+    QWidget* viewport = scrollBox_->viewport();
     viewport->installEventFilter(this);
     legend_ = new MapLegend(viewport);
     legend_->hide();
 
     auto action = [&](const char* name, const QString& text, QList<QKeySequence> keys) {
-        auto* a = new QAction(text, &form);
+        auto* a = new QAction(text, window_);
         a->setObjectName(QLatin1String(name));
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WindowShortcut);
-        form.addAction(a);
+        window_->addAction(a);
         return a;
     };
     zoomInAction =
@@ -118,7 +158,8 @@ MapViewControls::MapViewControls(TForm1& form)
                               {QKeySequence(Qt::CTRL | Qt::Key_0)});
     fitAction =
         action("FitAction", QStringLiteral("Вписать в окно"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
-    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"), {});
+    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_T)});
     marksAction->setCheckable(true);
     savePictureAction = action("SavePictureAction", QStringLiteral("Сохранить картинку…"),
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
@@ -129,20 +170,21 @@ MapViewControls::MapViewControls(TForm1& form)
     connect(marksAction, &QAction::toggled, this, &MapViewControls::setMarks);
     connect(savePictureAction, &QAction::triggered, this, &MapViewControls::savePicture);
 
-    viewMenu = new QMenu(&form);
+    viewMenu = new QMenu(window_);
     viewMenu->setObjectName(QStringLiteral("ViewMenu"));
     viewMenu->addActions({zoomInAction, zoomOutAction, actualSizeAction, fitAction});
     viewMenu->addSeparator();
     viewMenu->addAction(marksAction);
     viewMenu->addSeparator();
     viewMenu->addAction(savePictureAction);
+    ExposeMenu(viewMenu);
 
     // On the status bar, left of the About button: the zoom and the view menu's button.
-    zoomLabel = new QLabel(form.Panel1);
+    zoomLabel = new QLabel(places.statusBar);
     zoomLabel->setObjectName(QStringLiteral("LabelZoom"));
-    zoomLabel->setAccessibleName(QStringLiteral("Масштаб вида"));
+    zoomLabel->setAccessibleDescription(QStringLiteral("Масштаб вида"));
     zoomLabel->setContentsMargins(4, 0, 4, 0);
-    viewButton = new QToolButton(form.Panel1);
+    viewButton = new QToolButton(places.statusBar);
     viewButton->setObjectName(QStringLiteral("ViewButton"));
     viewButton->setText(QStringLiteral("Вид"));
     viewButton->setToolTip(QStringLiteral("Масштаб вида, типы планет цветом, картинка карты"));
@@ -151,8 +193,8 @@ MapViewControls::MapViewControls(TForm1& form)
     viewButton->setPopupMode(QToolButton::InstantPopup);
     viewButton->setAutoRaise(true);
     viewButton->setFixedHeight(22);
-    if (auto* row = qobject_cast<QHBoxLayout*>(form.Panel1->layout())) {
-        const int at = std::max(0, row->indexOf(form.Panel8));
+    if (auto* row = qobject_cast<QHBoxLayout*>(places.statusBar->layout())) {
+        const int at = std::max(0, row->indexOf(places.statusBarEnd));
         row->insertWidget(at, zoomLabel);
         row->insertWidget(at + 1, viewButton);
     }
@@ -161,7 +203,7 @@ MapViewControls::MapViewControls(TForm1& form)
     // Placing adds a line and draws it: the index then takes it in (after the window's own
     // handler, which is connected first).
     connect(image_, &MapImage::pressed, this, [this] { afterPress(); });
-    for (QListView* list : {form.LB_Cl, form.LB_Pl}) {
+    for (QListView* list : {places.clusterList, places.planetList}) {
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this] { updateHighlight(true); });
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -183,11 +225,11 @@ MapViewControls::~MapViewControls() {
 // ---- zoom -------------------------------------------------------------------------------
 
 QPointF MapViewControls::viewportCentre() const {
-    return QRectF(form_.ScrollBox1->viewport()->rect()).center();
+    return QRectF(scrollBox_->viewport()->rect()).center();
 }
 
 void MapViewControls::zoomAround(double zoom, QPointF viewportPosition) {
-    QScrollArea* area = form_.ScrollBox1;
+    QScrollArea* area = scrollBox_;
     const QPointF onImage = image_->mapFrom(area->viewport(), viewportPosition);
     const QPointF bitmap = image_->bitmapPosition(onImage);
     image_->setZoom(zoom);
@@ -236,7 +278,7 @@ void MapViewControls::fit(bool enlarge) {
     const QImage& bitmap = image_->image();
     if (bitmap.isNull())
         return;
-    const QSize room = form_.ScrollBox1->maximumViewportSize();
+    const QSize room = scrollBox_->maximumViewportSize();
     const double ratio = image_->deviceRatio();
     double z =
         std::min(room.width() * ratio / bitmap.width(), room.height() * ratio / bitmap.height());
@@ -246,15 +288,24 @@ void MapViewControls::fit(bool enlarge) {
     showZoom();
 }
 
+QString ZoomText(double zoom) {
+    // Whole per cent, thousands set off by a thin space: "6 %", "60 %", "1 600 %".
+    const auto percent = static_cast<qint64>(std::llround(zoom * 100));
+    QString digits = QString::number(percent);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QChar(0x2009));
+    return digits + QStringLiteral(" %");
+}
+
 void MapViewControls::showZoom() {
     const double z = image_->zoom();
-    zoomLabel->setText(QString::number(z * 100, 'g', z < 0.1 ? 2 : 3) + QStringLiteral(" %"));
+    ShowAnnouncedText(zoomLabel, ZoomText(z));
     zoomInAction->setEnabled(z < MapImage::MaxZoom);
     zoomOutAction->setEnabled(z > MapImage::MinZoom);
 }
 
 bool MapViewControls::eventFilter(QObject* watched, QEvent* event) {
-    QScrollArea* area = form_.ScrollBox1;
+    QScrollArea* area = scrollBox_;
     if (watched == area->viewport()) {
         if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
@@ -286,7 +337,7 @@ bool MapViewControls::eventFilter(QObject* watched, QEvent* event) {
 // ---- what the bitmap shows ------------------------------------------------------------
 
 void MapViewControls::redrawn(const Redrawn& redrawn) {
-    const GameParameters& p = form_.game().params;
+    const GameParameters& p = game_.params;
     const MapViewInputs in{p.gameSize, p.pixPerYe, p.gridSize, p.clasterSize, p.show};
     asked_ = in;
     if (redrawn.drawn) {
@@ -294,8 +345,8 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
         indexStale_ = true;
         if (mode_ != Mode::Manual)
             fit(mode_ == Mode::FitEnlarge);
-        if (!tooLargeText_.isEmpty() && form_.checkPage().lastResult() == tooLargeText_)
-            form_.showStatus(QString());
+        if (!tooLargeText_.isEmpty() && hooks_.shownStatus() == tooLargeText_)
+            hooks_.putStatus(QString());
         tooLargeText_.clear();
         updateHighlight(false);
         image_->update();
@@ -305,7 +356,7 @@ void MapViewControls::redrawn(const Redrawn& redrawn) {
         tooLargeText_ = QStringLiteral("Карта %1 пикс. больше предела %2 — уменьшите масштаб")
                             .arg(PictureSideText(in.mapSize, in.scale))
                             .arg(MaxMapSide());
-        form_.showStatus(tooLargeText_);
+        hooks_.putStatus(tooLargeText_);
     }
 }
 
@@ -319,13 +370,13 @@ void MapViewControls::rebuildIndex() const {
     indexStale_ = false;
     if (!drawn_)
         return;
-    index_ = MapIndex::Build(*drawn_, form_.clusters(), form_.planets());
-    indexedClusters_ = form_.clusters().count();
-    indexedPlanets_ = form_.planets().count();
+    index_ = MapIndex::Build(*drawn_, game_.clusters, game_.planets);
+    indexedClusters_ = game_.clusters.count();
+    indexedPlanets_ = game_.planets.count();
 }
 
 void MapViewControls::afterPress() {
-    if (form_.clusters().count() == indexedClusters_ && form_.planets().count() == indexedPlanets_)
+    if (game_.clusters.count() == indexedClusters_ && game_.planets.count() == indexedPlanets_)
         return;
     if (indexStale_) {
         // Not built since the drawing: it will be built with the placed lines in it.
@@ -333,9 +384,9 @@ void MapViewControls::afterPress() {
             image_->update();
         return;
     }
-    index_.extend(form_.clusters(), form_.planets());
-    indexedClusters_ = form_.clusters().count();
-    indexedPlanets_ = form_.planets().count();
+    index_.extend(game_.clusters, game_.planets);
+    indexedClusters_ = game_.clusters.count();
+    indexedPlanets_ = game_.planets.count();
     // The window repaints what the placing drew; the marks reach a little further.
     if (overlay_->marks)
         image_->update();
@@ -348,11 +399,11 @@ QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) con
     int named = 0;
     for (int i : planets) {
         const MapPlanet& p = index().planets()[static_cast<std::size_t>(i)];
-        if (p.line >= form_.planets().count())
+        if (p.line >= game_.planets.count())
             continue;
         if (named++ == TooltipPlanets)
             break;
-        const PlanetDetails d = ReadPlanetDetails(form_.planets().get(p.line));
+        const PlanetDetails d = ReadPlanetDetails(game_.planets.get(p.line));
         const QString kind = p.kind ? QString::fromLatin1(KindDisplayName(*p.kind))
                                     : QStringLiteral("тип неизвестен");
         const QString owner = d.owner.empty() ? QStringLiteral("без владельца")
@@ -366,10 +417,10 @@ QString MapViewControls::tooltipAt(const QPointF& b, double bitmapPerDevice) con
     const std::vector<int> clusters = index().clustersAt(b.x(), b.y(), tolerance);
     if (!clusters.empty()) {
         const MapCluster& c = index().clusters()[static_cast<std::size_t>(clusters.front())];
-        if (c.line < form_.clusters().count())
+        if (c.line < game_.clusters.count())
             lines << QStringLiteral("Кластер N=%1: «%2», %3")
                          .arg(c.line)
-                         .arg(FromCp1251(form_.clusters().get(c.line)),
+                         .arg(FromCp1251(game_.clusters.get(c.line)),
                               c.race ? QString::fromLatin1(RaceName(c.raceNumber))
                                      : QStringLiteral("пустой"));
     }
@@ -388,11 +439,11 @@ void MapViewControls::repaintSpot(const std::optional<MapSpot>& spot) {
 void MapViewControls::updateHighlight(bool scroll) {
     std::optional<MapSpot> cluster, planet;
     if (drawn_) {
-        const int c = form_.clusterIndex(), p = form_.planetIndex();
-        if (c >= 0 && c < form_.clusters().count())
-            cluster = ClusterSpot(form_.clusters().get(c), drawn_->scale, drawn_->clusterRadius);
-        if (p >= 0 && p < form_.planets().count())
-            planet = PlanetSpot(form_.planets().get(p), drawn_->scale);
+        const int c = hooks_.selectedIn(MapList::Clusters), p = hooks_.selectedIn(MapList::Planets);
+        if (c >= 0 && c < game_.clusters.count())
+            cluster = ClusterSpot(game_.clusters.get(c), drawn_->scale, drawn_->clusterRadius);
+        if (p >= 0 && p < game_.planets.count())
+            planet = PlanetSpot(game_.planets.get(p), drawn_->scale);
     }
     auto same = [](const std::optional<MapSpot>& a, const std::optional<MapSpot>& b) {
         return a.has_value() == b.has_value() &&
@@ -416,21 +467,18 @@ void MapViewControls::updateHighlight(bool scroll) {
     const QPointF centre = image_->widgetPositionOfPixel(QPoint(
         static_cast<int>(std::clamp<std::int64_t>(shown->x, 0, image_->image().width() - 1)),
         static_cast<int>(std::clamp<std::int64_t>(shown->y, 0, image_->image().height() - 1))));
-    const QSize view = form_.ScrollBox1->viewport()->size();
+    const QSize view = scrollBox_->viewport()->size();
     const int reach = static_cast<int>(std::min<double>(
         static_cast<double>(shown->radius) * image_->zoom() / image_->deviceRatio() + 12,
         std::min(view.width(), view.height()) / 2.0));
-    form_.ScrollBox1->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()),
-                                    reach, reach);
+    scrollBox_->ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()), reach,
+                              reach);
 }
 
 // ---- marks and the picture ------------------------------------------------------------
 
 void MapViewControls::placeLegend() {
-    QWidget* viewport = form_.ScrollBox1->viewport();
-    legend_->resize(legend_->sizeHint());
-    legend_->move(std::max(0, viewport->width() - legend_->width() - 6), 6);
-    legend_->raise();
+    legend_->place();
 }
 
 void MapViewControls::setMarks(bool on) {
@@ -443,49 +491,50 @@ void MapViewControls::setMarks(bool on) {
 }
 
 void MapViewControls::savePicture() {
-    if (form_.busy())
+    if (hooks_.isBusy())
         return;
     const QStringList filters = {QStringLiteral("Карта как есть (*.png)"),
                                  QStringLiteral("Карта с типами планет и легендой (*.png)")};
-    const QString suggested = form_.filePath(FromCp1251(form_.gameName()) + QStringLiteral(".png"));
+    const QString suggested =
+        hooks_.pathInFolder(FromCp1251(hooks_.readControls().gameName) + QStringLiteral(".png"));
     const SaveFileAnswer answer =
-        form_.dialogs().saveFileName(&form_, QStringLiteral("Сохранить картинку"), suggested,
-                                     filters, marksAction->isChecked() ? 1 : 0);
+        dialogs_.saveFileName(window_, QStringLiteral("Сохранить картинку"), suggested, filters,
+                              marksAction->isChecked() ? 1 : 0);
     if (answer.path.isEmpty())
         return;
     QString path = answer.path;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".png");
 
-    const GameParameters& p = form_.game().params;
+    const GameParameters& p = game_.params;
     // What the last redraw was asked to show; before any, what the controls would draw.
     MapViewInputs in{p.gameSize, p.pixPerYe, p.gridSize, p.clasterSize, p.show};
     if (asked_)
         in = *asked_;
     else {
-        const GameParameters c = form_.controlParameters();
+        const GameParameters c = hooks_.readControls();
         in = {c.gameSize, c.pixPerYe, c.gridSize, c.clasterSize, c.show};
     }
     const Picture picture =
-        RenderPicture(in, form_.clusters(), form_.planets(),
+        RenderPicture(in, game_.clusters, game_.planets,
                       answer.filter == 1 ? PictureKind::Marked : PictureKind::Bitmap);
     if (picture.stop == Picture::Stop::NoMap) {
-        form_.showStatus(QStringLiteral("Картинка не сохранена: размер карты не больше 0"));
+        hooks_.putStatus(QStringLiteral("Картинка не сохранена: размер карты не больше 0"));
         return;
     }
     if (picture.stop == Picture::Stop::TooLarge) {
-        form_.showStatus(
+        hooks_.putStatus(
             QStringLiteral("Картинка не сохранена: карта %1 пикс. больше предела %2 и в масштабе 1")
                 .arg(PictureSideText(in.mapSize, 1))
                 .arg(MaxMapSide()));
         return;
     }
     if (const std::optional<QString> error = SavePicture(path, picture.image)) {
-        form_.showError(*error);
+        hooks_.putError(*error);
         return;
     }
     if (picture.reduced())
-        form_.showStatus(QStringLiteral("Картинка сохранена в масштабе %1: в масштабе %2 карта %3 "
+        hooks_.putStatus(QStringLiteral("Картинка сохранена в масштабе %1: в масштабе %2 карта %3 "
                                         "пикс. больше предела %4 — %5")
                              .arg(picture.scale)
                              .arg(picture.askedScale)
@@ -493,7 +542,7 @@ void MapViewControls::savePicture() {
                              .arg(MaxMapSide())
                              .arg(path));
     else
-        form_.showStatus(QStringLiteral("Картинка сохранена: %1").arg(path));
+        hooks_.putStatus(QStringLiteral("Картинка сохранена: %1").arg(path));
 }
 
 } // namespace krt

@@ -7,6 +7,7 @@
 // PNG export, and the status line's word on a map too large to draw. The zoom is a view
 // setting only: it never changes SE_PixYe and is never stored.
 
+#include "app/window_hooks.h"
 #include "view/map_index.h"
 
 #include <QObject>
@@ -17,22 +18,43 @@
 
 class QAction;
 class QLabel;
+class QListView;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 class QWidget;
-class TForm1;
 
 namespace krt {
 
+class Dialogs;
+class Game;
 class MapImage;
 class MapLegend;
 struct Redrawn;
 
+/// The zoom as the status bar shows it: whole per cent, thousands set off by a thin space
+/// ("1 600 %").
+QString ZoomText(double zoom);
+
 class MapViewControls : public QObject {
     Q_OBJECT
   public:
-    /// Attaches to the window's map (Image1 in ScrollBox1), its lists and its status bar.
-    explicit MapViewControls(TForm1& form);
+    /// The widgets the controls attach to.
+    struct Places {
+        /// The main window: it holds the view's actions (their keys work anywhere in it) and
+        /// the view menu.
+        QWidget* window;
+        MapImage* image;        // Image1
+        QScrollArea* scrollBox; // ScrollBox1, around the image
+        /// The status bar; the zoom label and the view button go left of `statusBarEnd`.
+        QWidget* statusBar;
+        QWidget* statusBarEnd;
+        QListView* clusterList; // LB_Cl
+        QListView* planetList;  // LB_Pl
+    };
+
+    /// Attaches to the window's map, its lists and its status bar; draws `game`'s lists.
+    MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks, const Places& places);
     ~MapViewControls() override;
 
     /// The zoom steps from 1/16 to 16.
@@ -95,7 +117,11 @@ class MapViewControls : public QObject {
 
     class Overlay;
 
-    TForm1& form_;
+    Game& game_;
+    Dialogs& dialogs_;
+    WindowHooks hooks_;
+    QWidget* window_;
+    QScrollArea* scrollBox_;
     QPointer<MapImage> image_;
     MapLegend* legend_;
     std::unique_ptr<Overlay> overlay_;

@@ -1,11 +1,12 @@
 #include "app/undo_history.h"
 
-#include "app/form1.h"
+#include "app/accessibility.h"
+#include "app/dialogs.h"
 #include "app/free_memory.h"
-#include "app/journal_file.h"
-#include "app/map_view_widget.h"
-#include "app/spin_edit.h"
-#include "app/text_file.h"
+#include "app/window_hooks.h"
+#include "files/journal_file.h"
+#include "files/text_file.h"
+#include "game/game.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,34 +54,36 @@ class UndoHistory::Step : public QUndoCommand {
     explicit Step(UndoHistory& history) : history_(history) {}
     void undo() override {
         if (!history_.silent_)
-            history_.lost_ = !history_.steps_.undo(history_.form_.game());
+            history_.lost_ = !history_.steps_.undo(history_.game_);
     }
     void redo() override {
         if (!history_.silent_)
-            history_.lost_ = !history_.steps_.redo(history_.form_.game());
+            history_.lost_ = !history_.steps_.redo(history_.game_);
     }
 
   private:
     UndoHistory& history_;
 };
 
-UndoHistory::UndoHistory(TForm1& form)
-    : QObject(&form), form_(form), journal_(std::make_unique<JournalFile>(form.appFolder())),
+UndoHistory::UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const QString& appFolder,
+                         const Places& places)
+    : QObject(places.window), game_(game), dialogs_(dialogs), hooks_(std::move(hooks)),
+      window_(places.window), journal_(std::make_unique<JournalFile>(appFolder)),
       deflateFrom_(kDeflateFrom) {
     stack_ = new QUndoStack(this);
     stack_->setObjectName(QStringLiteral("UndoStack"));
 
     undoButton_ = MakeButton(
-        form.SpeedButton5->parentWidget(), "SpeedButtonUndo",
+        places.reportButton->parentWidget(), "SpeedButtonUndo",
         QStringLiteral("Отменить (Ctrl+Z). Уже записанный файл отчета остается на диске"),
         QStringLiteral("Отменить"), "edit-undo", QStyle::SP_ArrowBack);
-    redoButton_ = MakeButton(form.SpeedButton5->parentWidget(), "SpeedButtonRedo",
+    redoButton_ = MakeButton(places.reportButton->parentWidget(), "SpeedButtonRedo",
                              QStringLiteral("Вернуть отмененное (Ctrl+Shift+Z, Ctrl+Y)"),
                              QStringLiteral("Вернуть"), "edit-redo", QStyle::SP_ArrowForward);
     // The command buttons' row is the first item of Panel5's layout.
-    if (auto* panel = qobject_cast<QBoxLayout*>(form.Panel5->layout()))
+    if (auto* panel = qobject_cast<QBoxLayout*>(places.buttonPanel->layout()))
         if (auto* row = qobject_cast<QBoxLayout*>(panel->itemAt(0)->layout())) {
-            const int at = row->indexOf(form.SpeedButton5) + 1;
+            const int at = row->indexOf(places.reportButton) + 1;
             row->insertWidget(at, undoButton_);
             row->insertWidget(at + 1, redoButton_);
         }
@@ -89,29 +92,32 @@ UndoHistory::UndoHistory(TForm1& form)
     connect(stack_, &QUndoStack::canUndoChanged, undoButton_, &QWidget::setEnabled);
     connect(stack_, &QUndoStack::canRedoChanged, redoButton_, &QWidget::setEnabled);
 
-    auto* undoKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &form);
+    auto* undoKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), window_);
     undoKeys->setObjectName(QStringLiteral("SpeedButtonUndoShortcut"));
     connect(undoKeys, &QShortcut::activated, this, &UndoHistory::undo);
-    auto* redoKeys = new QShortcut(&form);
+    auto* redoKeys = new QShortcut(window_);
     redoKeys->setObjectName(QStringLiteral("SpeedButtonRedoShortcut"));
     redoKeys->setKeys(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     connect(redoKeys, &QShortcut::activated, this, &UndoHistory::redo);
 
-    journalLabel_ = new QLabel(form.Panel1);
+    journalLabel_ = new QLabel(places.statusBar);
     journalLabel_->setObjectName(QStringLiteral("LabelJournal"));
-    journalLabel_->setAccessibleName(QStringLiteral("Журнал"));
     journalLabel_->setContentsMargins(4, 0, 4, 0);
-    if (auto* bar = qobject_cast<QBoxLayout*>(form.Panel1->layout()))
-        bar->insertWidget(bar->indexOf(form.LabelStatus) + 1, journalLabel_);
+    if (auto* bar = qobject_cast<QBoxLayout*>(places.statusBar->layout()))
+        bar->insertWidget(bar->indexOf(places.statusLine) + 1, journalLabel_);
 
     startJournal_ = new QAction(QStringLiteral("Вести журнал игры…"), this);
     startJournal_->setObjectName(QStringLiteral("StartJournalAction"));
+    // The key works anywhere in the window, as the view menu's keys do.
+    startJournal_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    startJournal_->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(startJournal_);
     connect(startJournal_, &QAction::triggered, this, &UndoHistory::startJournal);
     journalLabel_->addAction(startJournal_);
     journalLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    form.mapView().viewMenu->addSeparator();
-    form.mapView().viewMenu->addAction(startJournal_);
+    places.viewMenu->addSeparator();
+    places.viewMenu->addAction(startJournal_);
 
     flushTimer_ = new QTimer(this);
     flushTimer_->setSingleShot(true);
@@ -121,8 +127,8 @@ UndoHistory::UndoHistory(TForm1& form)
             journalFailed(*e);
     });
 
-    form.game().setCommandHook([this](const CommandRecord& r) { commandStarts(r); });
-    form.game().setCommandEndHook([this](Command c) { commandEnds(c); });
+    game_.setCommandHook([this](const CommandRecord& r) { commandStarts(r); });
+    game_.setCommandEndHook([this](Command c) { commandEnds(c); });
 }
 
 UndoHistory::~UndoHistory() = default;
@@ -137,11 +143,11 @@ void UndoHistory::commandStarts(const CommandRecord& record) {
     else if (journal_->state() == JournalFile::State::On && !flushTimer_->isActive())
         flushTimer_->start();
     if (IsUndoable(record.command))
-        steps_.begin(form_.game(), record.command);
+        steps_.begin(game_, record.command);
 }
 
 void UndoHistory::commandEnds(Command command) {
-    if (!IsUndoable(command) || !steps_.end(form_.game()))
+    if (!IsUndoable(command) || !steps_.end(game_))
         return;
     silent_ = true;
     stack_->push(new Step(*this));
@@ -181,7 +187,7 @@ void UndoHistory::rebuildStack() {
 }
 
 void UndoHistory::undo() {
-    if (form_.busy() || !stack_->canUndo())
+    if (hooks_.isBusy() || !stack_->canUndo())
         return;
     if (JournalRecorder* r = journal_->recorder())
         r->undo();
@@ -190,7 +196,7 @@ void UndoHistory::undo() {
 }
 
 void UndoHistory::redo() {
-    if (form_.busy() || !stack_->canRedo())
+    if (hooks_.isBusy() || !stack_->canRedo())
         return;
     if (JournalRecorder* r = journal_->recorder())
         r->redo();
@@ -209,22 +215,19 @@ void UndoHistory::afterStep() {
 }
 
 void UndoHistory::show() {
-    form_.SE_Races->writeValue(form_.game().params.races);
-    form_.refreshClusters();
-    form_.refreshPlanets();
-    form_.RedrawMap();
+    hooks_.showModel();
 }
 
 void UndoHistory::saving(JournalSave what) {
     if (JournalRecorder* r = journal_->recorder())
-        r->save(what, form_.controlParameters());
+        r->save(what, hooks_.readControls());
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
 }
 
 void UndoHistory::closing() {
     if (JournalRecorder* r = journal_->recorder())
-        r->close(form_.controlParameters());
+        r->close(hooks_.readControls());
     if (std::optional<QString> e = journal_->takeError())
         journalFailed(*e);
 }
@@ -232,7 +235,7 @@ void UndoHistory::closing() {
 void UndoHistory::openJournal() {
     if (std::optional<QString> e = journal_->open())
         journalFailed(*e);
-    journal_->takeSettingsFile(form_.filePath(QStringLiteral("wKRT.ini")));
+    journal_->takeSettingsFile(hooks_.pathInFolder(QStringLiteral("wKRT.ini")));
     showJournalState();
 }
 
@@ -241,22 +244,22 @@ void UndoHistory::journalFailed(const QString& error) {
     if (journalErrorShown_)
         return;
     journalErrorShown_ = true;
-    form_.showError(error);
+    hooks_.putError(error);
 }
 
 void UndoHistory::startJournal() {
-    if (form_.busy() || journal_->state() != JournalFile::State::Off || journalFromNextStart_)
+    if (hooks_.isBusy() || journal_->state() != JournalFile::State::Off || journalFromNextStart_)
         return;
-    if (!form_.dialogs().question(&form_, QStringLiteral("Вести журнал игры в файле wKRT.journal? "
-                                                         "Журнал начнется при следующем запуске "
-                                                         "программы.")))
+    if (!dialogs_.question(window_, QStringLiteral("Вести журнал игры в файле wKRT.journal? "
+                                                   "Журнал начнется при следующем запуске "
+                                                   "программы.")))
         return;
     // Never through a link or over a file that appeared meanwhile: an existing journal is kept.
     if (PathEntryExists(journal_->path())) {
         journalFromNextStart_ = true;
     } else if (std::optional<QString> e = WriteWholeFile(journal_->path(), std::string(),
                                                          "Cannot create file", LinkRule::Refuse)) {
-        form_.showError(*e);
+        hooks_.putError(*e);
         return;
     } else {
         journalFromNextStart_ = true;
@@ -275,8 +278,9 @@ void UndoHistory::showJournalState() {
         }
         text = QStringLiteral("Журнал: нет");
         hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, выберите «Вести журнал "
-                              "игры…» в меню «Вид» (или создайте пустой файл wKRT.journal в "
-                              "папке игры): программа начнет его при следующем запуске");
+                              "игры…» в меню «Вид» или нажмите Ctrl+J (или создайте пустой файл "
+                              "wKRT.journal в папке игры): программа начнет его при следующем "
+                              "запуске");
         break;
     case JournalFile::State::On:
         text = QStringLiteral("Журнал: ведется");
@@ -291,8 +295,9 @@ void UndoHistory::showJournalState() {
         hint = QStringLiteral("Cannot create file %1").arg(journal_->path());
         break;
     }
-    journalLabel_->setText(text);
+    ShowAnnouncedText(journalLabel_, text);
     journalLabel_->setToolTip(hint);
+    journalLabel_->setAccessibleDescription(hint);
     startJournal_->setEnabled(journal_->state() == JournalFile::State::Off &&
                               !journalFromNextStart_);
 }

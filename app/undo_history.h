@@ -7,6 +7,7 @@
 // map. The same hooks write the journal, "wKRT.journal", when the folder has one; its state is
 // shown in LabelJournal in the bottom bar.
 
+#include "app/window_hooks.h"
 #include "game/journal.h"
 #include "game/undo_steps.h"
 
@@ -16,21 +17,40 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 class QToolButton;
 class QUndoStack;
-class TForm1;
+class QWidget;
 
 namespace krt {
 
+class Dialogs;
+class Game;
 class JournalFile;
 
 class UndoHistory : public QObject {
     Q_OBJECT
   public:
-    /// Adds the undo and redo buttons beside the Report button, their shortcuts and
-    /// LabelJournal, and takes the hooks of the form's game.
-    explicit UndoHistory(TForm1& form);
+    /// The widgets the history adds its own beside.
+    struct Places {
+        /// The main window: it holds the undo and redo keys (they work anywhere in it).
+        QWidget* window;
+        /// The command buttons' panel (Panel5), whose layout's first item is the row of
+        /// buttons; undo and redo go right after `reportButton` in it.
+        QWidget* buttonPanel;
+        QToolButton* reportButton;
+        /// The status bar; LabelJournal goes right after `statusLine` in it.
+        QWidget* statusBar;
+        QWidget* statusLine;
+        /// The view menu, which gets "Вести журнал игры…".
+        QMenu* viewMenu;
+    };
+
+    /// Adds the undo and redo buttons, their shortcuts and LabelJournal, and takes the command
+    /// hooks of `game`, whose journal lives in `appFolder` (ending in "/").
+    UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const QString& appFolder,
+                const Places& places);
     ~UndoHistory() override;
 
     QUndoStack& stack() { return *stack_; }
@@ -79,7 +99,10 @@ class UndoHistory : public QObject {
     void journalFailed(const QString& error);
     void showJournalState();
 
-    TForm1& form_;
+    Game& game_;
+    Dialogs& dialogs_;
+    WindowHooks hooks_;
+    QWidget* window_;
     UndoSteps steps_;
     std::unique_ptr<JournalFile> journal_;
     QUndoStack* stack_;

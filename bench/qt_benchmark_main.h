@@ -6,6 +6,7 @@
 
 #include "app/free_memory.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 

@@ -21,7 +21,11 @@ std::string Places(const Finding& f, MapList list, int most) {
             out += texts::More;
             break;
         }
-        out += (shown > 0 ? ", " : "") + std::to_string(ref.line + 1);
+        // Clusters by the label the map draws at them ("N=0" for the first line), planets by
+        // their line in the list, counted from 1.
+        out +=
+            (shown > 0 ? ", " : "") + (list == MapList::Clusters ? "N=" + std::to_string(ref.line)
+                                                                 : std::to_string(ref.line + 1));
         ++shown;
     }
     return out;

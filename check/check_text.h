@@ -14,8 +14,9 @@ namespace krt {
 
 /// "ошибка: <text>" and so on.
 std::string FindingLine(const Finding& finding);
-/// The lines a finding concerns, 1-based: "кластеры 3, 4; планеты 17"; at most `most` numbers
-/// per list, then "…".
+/// The lines a finding concerns: clusters by the labels the map draws at them, planets by their
+/// line in the list counted from 1: "кластеры N=2, N=3; строки планет 17"; at most `most`
+/// numbers per list, then "…".
 std::string FindingPlaces(const Finding& finding, int most = 8);
 
 /// The value as the table shows it: two decimals for distances and sums, whole numbers for

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace krt {
@@ -89,25 +90,50 @@ class Measure {
             grid.forEachSlotNear(x, y, reach, f);
             return;
         }
-        const double half = size_ / 2;
+        forEachImage(x, y, reach, [&](double qx, double qy, double ox, double oy) {
+            grid.forEachSlotNear(qx, qy, reach, [&](std::size_t s) {
+                if (nearestImage(pointOf(s), x, y, ox, oy))
+                    f(s);
+            });
+        });
+    }
+    /// As forEachSlotNear, calling f(index) with the point's index.
+    template <class F>
+    void forEachNear(const PointGrid& grid, double x, double y, double reach, F&& f) const {
+        if (!wrap_) {
+            grid.forEachNear(x, y, reach, f);
+            return;
+        }
+        forEachImage(x, y, reach, [&](double qx, double qy, double ox, double oy) {
+            grid.forEachNear(qx, qy, reach, [&](int j) {
+                if (nearestImage(grid.point(j), x, y, ox, oy))
+                    f(j);
+            });
+        });
+    }
+
+  private:
+    /// Calls f(qx, qy, ox, oy) for each of the nine offsets (ox, oy) of the map and its
+    /// neighbours whose points p + offset may lie within `reach` of (x, y): the points p near
+    /// (qx, qy) = (x, y) - offset.
+    template <class F> void forEachImage(double x, double y, double reach, F&& f) const {
         for (const double ox : {-size_, 0.0, size_})
             for (const double oy : {-size_, 0.0, size_}) {
                 const double qx = x - ox, qy = y - oy;
                 if (qx + reach < 0 || qx - reach > size_ || qy + reach < 0 || qy - reach > size_)
                     continue;
-                grid.forEachSlotNear(qx, qy, reach, [&](std::size_t s) {
-                    // Each point once: through the image that lies the shorter way round.
-                    const PointGrid::Point p = pointOf(s);
-                    const double dx = p.x - x, dy = p.y - y;
-                    const double nearX = dx > half ? -size_ : dx < -half ? size_ : 0.0;
-                    const double nearY = dy > half ? -size_ : dy < -half ? size_ : 0.0;
-                    if (nearX == ox && nearY == oy)
-                        f(s);
-                });
+                f(qx, qy, ox, oy);
             }
     }
+    /// Whether p + (ox, oy) is the image of p nearest to (x, y): each point is met once.
+    bool nearestImage(const PointGrid::Point& p, double x, double y, double ox, double oy) const {
+        const double half = size_ / 2;
+        const double dx = p.x - x, dy = p.y - y;
+        const double nearX = dx > half ? -size_ : dx < -half ? size_ : 0.0;
+        const double nearY = dy > half ? -size_ : dy < -half ? size_ : 0.0;
+        return nearX == ox && nearY == oy;
+    }
 
-  private:
     bool wrap_;
     double size_;
 };
@@ -117,6 +143,8 @@ class Measure {
 bool IsRealColumn(int column) {
     if (column < ColumnFirstBand)
         return true;
+    if (column >= ColumnShareCount)
+        return column != ColumnShareCount;
     const int k = (column - ColumnFirstBand) % FairnessBandColumns;
     return k == FairnessKindCount || k == FairnessKindCount + 1;
 }
@@ -127,6 +155,12 @@ std::string FairnessColumnTitle(int column, MapDistance distance) {
         return std::string(wrap ? texts::ToRivalHWWrap : texts::ToRivalHW);
     if (column == ColumnToEmpty)
         return std::string(wrap ? texts::ToEmptyClusterWrap : texts::ToEmptyCluster);
+    if (column == ColumnShareCount)
+        return std::string(texts::ShareCount);
+    if (column == ColumnShareSize)
+        return std::string(texts::ShareSize);
+    if (column == ColumnShareResources)
+        return std::string(texts::ShareResources);
     const int band = (column - ColumnFirstBand) / FairnessBandColumns;
     const int k = (column - ColumnFirstBand) % FairnessBandColumns;
     std::string what = k < FairnessKindCount        ? std::string(FairnessKinds[k])
@@ -176,6 +210,7 @@ FairnessTable BuildFairnessTable(const MapReading& map, MapDistance distance) {
         double x, y, size, resources;
         int kind;
         std::int32_t race;
+        bool uninhabited;
     };
     std::vector<BandPlanet> slots;
     slots.reserve(map.planets.size());
@@ -183,10 +218,37 @@ FairnessTable BuildFairnessTable(const MapReading& map, MapDistance distance) {
         const std::size_t i = planets.slotIndex(s);
         const CheckedPlanet& p = map.planets[i];
         const PointGrid::Point at = planetPoints[i];
-        slots.push_back({at.x, at.y, p.size, p.resources, KindIndex(p.kind()), p.race});
+        slots.push_back(
+            {at.x, at.y, p.size, p.resources, KindIndex(p.kind()), p.race, p.uninhabited});
     }
     const auto slotPoint = [&slots](std::size_t s) {
         return PointGrid::Point{slots[s].x, slots[s].y};
+    };
+    // The row whose home world an uninhabited planet lies strictly nearest to (-1: a tie),
+    // found when the bands of a home world `reach` away first take the planet in: a home world
+    // nearer than that one lies within `reach` as well.
+    constexpr int kNotSought = -2;
+    std::vector<int> nearestHome(slots.size(), kNotSought);
+    auto nearestHomeOf = [&](std::size_t s, double reach) {
+        if (nearestHome[s] == kNotSought) {
+            const BandPlanet& p = slots[s];
+            int best = -1;
+            bool tie = false;
+            double bestD2 = std::numeric_limits<double>::infinity();
+            measure.forEachNear(races, p.x, p.y, reach, [&](int j) {
+                const PointGrid::Point& c = races.point(j);
+                const double d2 = measure.squared(p.x, p.y, c.x, c.y);
+                if (d2 < bestD2) {
+                    best = j;
+                    bestD2 = d2;
+                    tie = false;
+                } else if (d2 == bestD2) {
+                    tie = true;
+                }
+            });
+            nearestHome[s] = tie ? -1 : best;
+        }
+        return nearestHome[s];
     };
 
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
@@ -201,6 +263,7 @@ FairnessTable BuildFairnessTable(const MapReading& map, MapDistance distance) {
             row.values[ColumnToEmpty] = empty.second;
 
         double sums[FairnessBands][FairnessBandColumns] = {};
+        double share[3] = {};
         const double reach = FairnessBands * r;
         // Squared band limits, so that no root is taken per planet.
         double limits[FairnessBands];
@@ -219,10 +282,18 @@ FairnessTable BuildFairnessTable(const MapReading& map, MapDistance distance) {
                         if (p.race > 0 && p.race != row.race)
                             sums[b][FairnessKindCount + 2] += 1;
                     }
+                    if (p.uninhabited && d2 <= limits[FairnessBands - 1] &&
+                        nearestHomeOf(s, std::sqrt(d2)) == static_cast<int>(i)) {
+                        share[0] += 1;
+                        share[1] += p.size;
+                        share[2] += p.resources;
+                    }
                 });
         for (int b = 0; b < FairnessBands; ++b)
             for (int k = 0; k < FairnessBandColumns; ++k)
                 row.values[BandColumn(b, k)] = sums[b][k];
+        for (int k = 0; k < 3; ++k)
+            row.values[ColumnShareCount + k] = share[k];
     }
 
     for (int col = 0; col < FairnessColumnCount; ++col) {

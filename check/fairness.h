@@ -1,10 +1,11 @@
 #pragma once
 
-// The fairness table: for every race, how far its rivals and the empty clusters are, and what
-// lies around its home world within one, two and three cluster radii. Distances are straight
-// lines within the map (no way round its edges) unless the wrap-around distance is asked for,
-// on the torus the map makes with the map size as period (as the race layout measures by
-// default): the game's own distance rule is not known here.
+// The fairness table: for every race, how far its rivals and the empty clusters are, what lies
+// around its home world within one, two and three cluster radii, and the race's own share of
+// the uninhabited planets. Distances are straight lines within the map (no way round its
+// edges) unless the wrap-around distance is asked for, on the torus the map makes with the map
+// size as period (as the race layout measures by default): the game's own distance rule is not
+// known here.
 
 #include "check/map_check.h"
 #include "generator/map_distance.h"
@@ -23,8 +24,9 @@ inline constexpr int FairnessBands = 3;
 
 /// The value columns in order: the distance to the nearest rival home world, to the nearest
 /// empty cluster, then for each band the count of each kind, the sums of size and resources,
-/// and the count of planets that belong to other races. All planets that lie in a band count,
-/// the race's own, its rivals' and the uninhabited ones of every cluster.
+/// and the count of planets that belong to other races (all planets that lie in a band count,
+/// the race's own, its rivals' and the uninhabited ones of every cluster), then the race's own
+/// share (below).
 enum FairnessColumn : int {
     ColumnToRival = 0,
     ColumnToEmpty = 1,
@@ -32,7 +34,13 @@ enum FairnessColumn : int {
 };
 /// Columns per band: the kinds, size, resources, rivals' planets.
 inline constexpr int FairnessBandColumns = FairnessKindCount + 3;
-inline constexpr int FairnessColumnCount = ColumnFirstBand + FairnessBands * FairnessBandColumns;
+/// After the bands, the race's own share: the uninhabited planets within three cluster radii
+/// of its home world that lie nearer to it than to any rival home world (a planet as near to
+/// two home worlds is nobody's), counted, and their sums of size and resources.
+inline constexpr int ColumnShareCount = ColumnFirstBand + FairnessBands * FairnessBandColumns;
+inline constexpr int ColumnShareSize = ColumnShareCount + 1;
+inline constexpr int ColumnShareResources = ColumnShareCount + 2;
+inline constexpr int FairnessColumnCount = ColumnShareResources + 1;
 
 /// The column of kind k (0..6), or of the band's size (k = 7), resources (8) or rivals (9), in
 /// band b (0..2).
@@ -64,8 +72,8 @@ struct FairnessTable {
 };
 
 /// One row per usable race cluster, in race order. With the wrap-around distance every distance,
-/// the bands' included, goes the shorter way round a map of the reading's map size; a map size
-/// below 1 has no way round, and the table then measures straight.
+/// the bands' and the shares' included, goes the shorter way round a map of the reading's map
+/// size; a map size below 1 has no way round, and the table then measures straight.
 FairnessTable BuildFairnessTable(const MapReading& map,
                                  MapDistance distance = MapDistance::Straight);
 

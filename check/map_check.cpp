@@ -148,7 +148,7 @@ std::vector<PointGrid::Point> ClusterPoints(const std::vector<CheckedCluster>& c
 void CheckReadability(const MapReading& map, Findings& out) {
     for (const UnreadLine& u : map.unusableClusterLines)
         out.add(Severity::Warning,
-                std::string(texts::ClusterLine) + Int(u.line + 1) +
+                std::string(texts::ClusterLine) + Int(u.line) +
                     std::string(texts::ClusterUnreadable) + u.text + std::string(texts::QuoteEnd),
                 {ClusterRef(u.line)});
     for (const UnreadLine& u : map.unreadablePlanetLines)
@@ -366,6 +366,18 @@ void CheckPlanets(const MapReading& map, Findings& out) {
     }
 }
 
+// Whether the planets, in list order, are numbered as Generate numbers them: every cluster's
+// planets 1, 2, 3, ... one cluster after the other.
+bool NumberedAsGenerated(const MapReading& map) {
+    std::int64_t previous = 0;
+    for (const CheckedPlanet& p : map.planets) {
+        if (p.number != 1 && p.number != previous + 1)
+            return false;
+        previous = p.number;
+    }
+    return true;
+}
+
 void CheckDuplicates(const MapReading& map, Findings& out) {
     // Names: sorted by their hash, so that equal names fall together without a string sort;
     // within one hash the names are told apart by comparing them.
@@ -418,7 +430,11 @@ void CheckDuplicates(const MapReading& map, Findings& out) {
     }
 
     // Before a report every cluster's planets are numbered from 1, so repeated numbers are
-    // normal then; the report gives every planet its own number.
+    // normal then; the report gives every planet its own number. A list numbered as Generate
+    // numbers it (each number 1 or one more than the number of the planet before it) repeats
+    // its numbers by design, and saying so would tell nothing.
+    if (NumberedAsGenerated(map))
+        return;
     // Number and line in one key, numbers first, so that one sort of plain integers does.
     std::vector<std::uint64_t> numbers;
     numbers.reserve(map.planets.size());

@@ -119,9 +119,9 @@ inline constexpr std::string_view Numbers2 =
     " \xED\xEE\xEC\xE5\xF0\xEE\xE2); \xEE\xF2\xF7\xB8\xF2 "
     "\xEF\xF0\xEE\xED\xF3\xEC\xE5\xF0\xF3\xE5\xF2 \xEF\xEB\xE0\xED\xE5\xF2\xFB "
     "\xE7\xE0\xED\xEE\xE2\xEE";
-// Строка кластера
+// Строка кластера N=
 inline constexpr std::string_view ClusterLine =
-    "\xD1\xF2\xF0\xEE\xEA\xE0 \xEA\xEB\xE0\xF1\xF2\xE5\xF0\xE0 ";
+    "\xD1\xF2\xF0\xEE\xEA\xE0 \xEA\xEB\xE0\xF1\xF2\xE5\xF0\xE0 N=";
 //  не читается и будет очищена при перерисовке: «
 inline constexpr std::string_view ClusterUnreadable =
     " \xED\xE5 \xF7\xE8\xF2\xE0\xE5\xF2\xF1\xFF \xE8 \xE1\xF3\xE4\xE5\xF2 "
@@ -145,8 +145,8 @@ inline constexpr std::string_view ColumnText = "\xD2\xE5\xEA\xF1\xF2";
 inline constexpr std::string_view ColumnLines = "\xD1\xF2\xF0\xEE\xEA\xE8";
 // кластеры
 inline constexpr std::string_view ListClusters = "\xEA\xEB\xE0\xF1\xF2\xE5\xF0\xFB";
-// планеты
-inline constexpr std::string_view ListPlanets = "\xEF\xEB\xE0\xED\xE5\xF2\xFB";
+// строки планет
+inline constexpr std::string_view ListPlanets = "\xF1\xF2\xF0\xEE\xEA\xE8 \xEF\xEB\xE0\xED\xE5\xF2";
 // Раса
 inline constexpr std::string_view ColumnRace = "\xD0\xE0\xF1\xE0";
 // Кластер
@@ -173,6 +173,15 @@ inline constexpr std::string_view Size = "\xD0\xE0\xE7\xEC\xE5\xF0";
 inline constexpr std::string_view Resources = "\xD0\xE5\xF1\xF3\xF0\xF1\xFB";
 // Чужих
 inline constexpr std::string_view Rivals = "\xD7\xF3\xE6\xE8\xF5";
+// Своя доля до 3R: планет
+inline constexpr std::string_view ShareCount =
+    "\xD1\xE2\xEE\xFF \xE4\xEE\xEB\xFF \xE4\xEE 3R: \xEF\xEB\xE0\xED\xE5\xF2";
+// Своя доля до 3R: размер
+inline constexpr std::string_view ShareSize =
+    "\xD1\xE2\xEE\xFF \xE4\xEE\xEB\xFF \xE4\xEE 3R: \xF0\xE0\xE7\xEC\xE5\xF0";
+// Своя доля до 3R: ресурсы
+inline constexpr std::string_view ShareResources =
+    "\xD1\xE2\xEE\xFF \xE4\xEE\xEB\xFF \xE4\xEE 3R: \xF0\xE5\xF1\xF3\xF0\xF1\xFB";
 // Справедливость стартов. Расстояния: прямые линии в пределах карты (без перехода через край), в
 // световых годах; правило расстояний самой игры программе неизвестно. R: радиус кластера. * более
 // чем на 20 % ниже медианы всех рас.

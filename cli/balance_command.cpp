@@ -1,11 +1,11 @@
 // wkrt-cli balance FOLDER [--csv FILE] [--torus | --flat]: the fairness table of the races over
 // a game folder. Straight distances stay the default, so that the table reads as it always has.
 
-#include "app/cp1251.h"
-#include "app/text_file.h"
 #include "check/check_text.h"
 #include "check/fairness.h"
 #include "cli/map_reading.h"
+#include "files/cp1251.h"
+#include "files/text_file.h"
 #include "game/check_params.h"
 
 namespace krt::cli {

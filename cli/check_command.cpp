@@ -1,11 +1,11 @@
 // wkrt-cli check FOLDER: the map check over a game folder, as the window's page "Проверка"
 // shows it.
 
-#include "app/cp1251.h"
 #include "check/check_text.h"
 #include "check/map_check.h"
 #include "check/texts.h"
 #include "cli/map_reading.h"
+#include "files/cp1251.h"
 #include "game/check_params.h"
 
 namespace krt::cli {

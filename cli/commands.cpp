@@ -1,13 +1,13 @@
 #include "cli/commands.h"
 
-#include "app/cp1251.h"
-#include "app/journal_file.h"
-#include "app/report_file.h"
 #include "cli/game_folder.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/place_command.h"
 #include "cli/render.h"
+#include "files/cp1251.h"
+#include "files/journal_file.h"
+#include "files/report_file.h"
 #include "game/game.h"
 #include "view/draw_surface.h"
 
@@ -238,8 +238,8 @@ const Subcommand Subcommands[] = {
      "      default) or go the shorter way round the map's edges (--torus)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
     {"place",
-     "FOLDER --races N [--empty M] [--shape spread|lattice|ring] [--seed S] [--flat]\n"
-     "      [--no-margin]",
+     "FOLDER --races N [--empty M] [--shape spread|lattice|ring] [--seed S] [--flat] "
+     "[--no-margin]",
      "lays out N race clusters and M empty clusters evenly, appends them to the cluster list\n"
      "      and prints the nearest-rival figures with their ratio (the race layout, then a\n"
      "      close); distances go round the map's edges unless --flat, and centres keep a radius\n"
@@ -248,10 +248,13 @@ const Subcommand Subcommands[] = {
 };
 
 void PrintHelp(std::FILE* to) {
-    QString text = QStringLiteral(
-        "Usage: wkrt-cli COMMAND FOLDER\n"
-        "       wkrt-cli balance FOLDER [--csv FILE] [--torus | --flat]\n"
-        "       wkrt-cli place FOLDER --races N [OPTION]...\n"
+    // The synopsis: every command with its arguments, one form a line, as the table has them.
+    QString text;
+    for (const Subcommand& c : Subcommands)
+        text += QStringLiteral("%1 wkrt-cli %2 %3\n")
+                    .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
+                         QLatin1String(c.name), QLatin1String(c.arguments));
+    text += QStringLiteral(
         "       wkrt-cli --help\n"
         "\n"
         "Runs one command of wKRT over a game folder, the folder that holds the game's "

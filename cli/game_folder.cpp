@@ -1,8 +1,8 @@
 #include "cli/game_folder.h"
 
-#include "app/game_files.h"
-#include "app/settings.h"
-#include "app/text_file.h"
+#include "files/game_files.h"
+#include "files/settings.h"
+#include "files/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>

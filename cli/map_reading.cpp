@@ -1,9 +1,9 @@
 #include "cli/map_reading.h"
 
-#include "app/cp1251.h"
-#include "app/game_files.h"
-#include "app/settings.h"
 #include "cli/game_folder.h"
+#include "files/cp1251.h"
+#include "files/game_files.h"
+#include "files/settings.h"
 
 namespace krt::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/place_command.h"
 
-#include "app/cp1251.h"
+#include "files/cp1251.h"
 #include "text/fields.h"
 
 namespace krt::cli {

@@ -1,9 +1,9 @@
 #include "cli/render.h"
 
-#include "app/cp1251.h"
-#include "app/picture_export.h"
 #include "cli/game_folder.h"
+#include "files/cp1251.h"
 #include "game/parameters.h"
+#include "picture/picture_export.h"
 #include "view/map_index.h"
 
 #include <QGuiApplication>

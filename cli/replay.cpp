@@ -1,9 +1,9 @@
 // wkrt-cli replay JOURNAL --out DIR: the game's lists and reports from its journal alone.
 
-#include "app/cp1251.h"
-#include "app/journal_file.h"
-#include "app/text_file.h"
 #include "cli/journal_commands.h"
+#include "files/cp1251.h"
+#include "files/journal_file.h"
+#include "files/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>

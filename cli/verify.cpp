@@ -1,9 +1,9 @@
 // wkrt-cli verify FOLDER: whether the files of a game folder are what its journal gives.
 
-#include "app/cp1251.h"
-#include "app/journal_file.h"
-#include "app/text_file.h"
 #include "cli/journal_commands.h"
+#include "files/cp1251.h"
+#include "files/journal_file.h"
+#include "files/text_file.h"
 
 #include <QFileInfo>
 

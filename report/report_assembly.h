@@ -2,7 +2,7 @@
 
 // The Report command without its window: shuffling and renumbering the planet list, gathering
 // each owner's planets, and writing the whole report into the report pane. Saving the file is
-// the window's (app/report_file.h).
+// the file layer's (files/report_file.h).
 
 #include "generator/random.h"
 #include "text/line_list.h"

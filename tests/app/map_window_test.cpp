@@ -9,7 +9,7 @@
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "generator/random.h"
-#include "tests/app/file_faults.h"
+#include "tests/files/file_faults.h"
 #include "window_support.h"
 
 #include <QAction>

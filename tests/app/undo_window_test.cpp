@@ -4,12 +4,12 @@
 // journal's troubles never stop the program.
 
 #include "app/form1.h"
-#include "app/journal_file.h"
 #include "app/line_list_model.h"
 #include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
+#include "files/journal_file.h"
 #include "window_support.h"
 
 #include <QAction>

@@ -4,13 +4,14 @@
 // instead of shown, and whole-file helpers.
 
 #include "app/dialogs.h"
-#include "tests/app/file_bytes.h"
+#include "tests/files/file_bytes.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ inline void EnsureApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+}
+
+/// Gives the offscreen platform one screen of `width` x `height` device pixels, through its
+/// configuration file, which is written into `dir`; false when it cannot be written. Called
+/// before the application is made, in a test program of its own.
+inline bool UseOffscreenScreen(const QTemporaryDir& dir, int width, int height) {
+    const QString config = dir.path() + QStringLiteral("/screens.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,
+                                               "height": %2, "logicalDpi": 96}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
 }
 
 /// Records every box instead of showing it; questions get `answer`.

@@ -6,7 +6,7 @@
 #include "app/line_list_model.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
-#include "tests/app/file_faults.h"
+#include "tests/files/file_faults.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -735,12 +735,12 @@ TEST_F(Window, FitMapLayoutMakesTheMapPanelSquareOnATallWindow) {
     EXPECT_EQ(f->GroupBox1->width(), ParameterColumnWidth(*f));
     EXPECT_EQ(f->Panel3->height(), f->Panel3->width());
     EXPECT_GT(f->Panel4->height(), 0);
-    const QRect box = f->ScrollBox1->geometry();
-    EXPECT_EQ(box, f->Panel3->contentsRect());
-    // From now on the scroll box keeps its place when the splitters move.
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
+    // The scroll box follows its panel when the splitters move: the map's field shrinks with it.
     f->ColumnSplitter->setSizes({100, 400});
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->ScrollBox1->geometry(), box);
+    EXPECT_EQ(f->Panel3->height(), 100);
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
 }
 
 TEST_F(Window, FitMapLayoutWidensTheSpacerOnAWideWindow) {

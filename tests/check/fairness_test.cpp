@@ -101,6 +101,51 @@ TEST(FairnessTable, ThreeRacesWorkedOutByHand) {
     EXPECT_FALSE(t.minMaxRatio[BandColumn(0, T)]); // no T within 25 of anyone
 }
 
+TEST(FairnessTable, TheOwnShareTakesTheUninhabitedPlanetsNearerToTheHomeWorldThanToAnyRival) {
+    // Race001 at (50, 50), Race002 at (150, 50), radius 25 (three radii: 75).
+    const LineList clusters = {"50.00 50.00 1", "150.00 50.00 1"};
+    const LineList planets = {
+        Planet(1, 50, 50, "HW-1000-10", 1000, 10, "Race001"),
+        Planet(2, 70, 50, "DW-1001-10", 500, 10, "Race001"),    // a race's own: not counted
+        Planet(3, 60, 50, "S-1002-10", 2000, 1, "Uninhabited"), // Race001's
+        Planet(4, 50, 125, "T-1003-10", 4, 0.5, "Uninhabited"), // exactly 75 away: Race001's
+        Planet(5, 100, 50, "R-1004-10", 50, 3, "Uninhabited"),  // as near to both: nobody's
+        Planet(6, 110, 50, "N-1005-10", 100, 5, "Uninhabited"), // within 75 of both, Race002's
+        Planet(1, 150, 50, "HW-2000-10", 1000, 10, "Race002"),
+        Planet(2, 140, 60, "B-2001-10", 10, 2, "Uninhabited"), // Race002's
+        Planet(3, 150, 126, "N-2002-10", 7, 1, "Uninhabited"), // 76 away: nobody's
+    };
+    const FairnessTable t = BuildFairnessTable(ReadMap(clusters, planets, {300, 25, 2}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    struct Expect {
+        int row;
+        double count, size, resources;
+    };
+    for (const Expect& e : {Expect{0, 2, 2004, 1.5}, Expect{1, 2, 110, 7}}) {
+        const FairnessRow& r = t.rows[static_cast<std::size_t>(e.row)];
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareCount], e.count) << e.row;
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareSize], e.size) << e.row;
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareResources], e.resources) << e.row;
+    }
+    // The band sums still count everything in reach, the planets of the rival's share too.
+    EXPECT_DOUBLE_EQ(*t.rows[0].values[BandColumn(2, N)], 1);
+    EXPECT_DOUBLE_EQ(*t.minMaxRatio[ColumnShareSize], 110.0 / 2004.0);
+    EXPECT_TRUE(t.rows[1].low[ColumnShareSize]);
+    EXPECT_FALSE(t.rows[0].low[ColumnShareCount]);
+
+    // The text and CSV forms carry the share after the bands, a count and two sums.
+    const std::string csv = FairnessCsv(t);
+    const std::string head = csv.substr(0, csv.find("\r\n"));
+    EXPECT_NE(head.find(std::string(texts::ShareCount) + "," + std::string(texts::ShareSize) + "," +
+                        std::string(texts::ShareResources) + "," + std::string(texts::BelowMedian)),
+              std::string::npos)
+        << head;
+    EXPECT_NE(csv.find(",2,2004.00,1.50,"), std::string::npos) << csv;
+    const LineList lines = FairnessTextLines(t);
+    EXPECT_NE(lines.get(2).find("\t2\t2004.00\t1.50*"), std::string::npos) << lines.get(2);
+    EXPECT_NE(lines.get(3).find("\t2\t110.00*\t7.00"), std::string::npos) << lines.get(3);
+}
+
 TEST(FairnessTable, MissingRivalsAndEmptyMaps) {
     EXPECT_TRUE(BuildFairnessTable(ReadMap({}, {}, CheckParams{})).rows.empty());
     const FairnessTable one = BuildFairnessTable(ReadMap({"50.00 50.00 1"}, {}, CheckParams{}));
@@ -207,8 +252,9 @@ TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
     std::vector<Finding> findings = {
         {Severity::Warning, "a, \"b\"", {{MapList::Clusters, 0}, {MapList::Planets, 4}}}};
     const LineList lines = CheckTextLines(findings, BuildFairnessTable(map));
+    // Clusters go by their map labels from N=0, planets by their lines from 1.
     EXPECT_EQ(lines.get(1), std::string(texts::SeverityWarning) + ": a, \"b\" (" +
-                                std::string(texts::ListClusters) + " 1; " +
+                                std::string(texts::ListClusters) + " N=0; " +
                                 std::string(texts::ListPlanets) + " 5)");
     EXPECT_EQ(lines.get(2), "");
     EXPECT_EQ(lines.get(3), texts::TableHeader);
@@ -219,7 +265,7 @@ TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
     EXPECT_EQ(FindingsCsv(findings),
               std::string(texts::ColumnSeverity) + "," + std::string(texts::ColumnText) + "," +
                   std::string(texts::ColumnLines) + "\r\n" + std::string(texts::SeverityWarning) +
-                  ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) + " 1; " +
+                  ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) + " N=0; " +
                   std::string(texts::ListPlanets) + " 5\r\n");
     // More lines than a text line lists end in "…".
     Finding many{Severity::Note, "n", {}};

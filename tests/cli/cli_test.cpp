@@ -125,13 +125,27 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     }
     EXPECT_EQ(Files(folder), before);
 
+    // The synopsis names every form of the command line, one a line, before anything else.
+    const QStringList forms = {"generate FOLDER",
+                               "report FOLDER",
+                               "render FOLDER --png FILE [--scale N] [--marks]",
+                               "replay JOURNAL --out DIR",
+                               "verify FOLDER",
+                               "check FOLDER",
+                               "balance FOLDER [--csv FILE] [--torus | --flat]",
+                               "place FOLDER --races N [--empty M] [--shape spread|lattice|ring] "
+                               "[--seed S] [--flat] [--no-margin]",
+                               "--help"};
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
         const CliRun help = RunCli(args);
         EXPECT_EQ(help.exit, 0);
-        EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER"))
-            << help.out.toStdString();
-        EXPECT_TRUE(help.out.contains("  generate FOLDER"));
-        EXPECT_TRUE(help.out.contains("  report FOLDER"));
+        const QStringList lines = help.out.split('\n');
+        ASSERT_GT(lines.size(), forms.size());
+        for (qsizetype i = 0; i < forms.size(); ++i)
+            EXPECT_EQ(
+                lines[i].toStdString(),
+                ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+        EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
     }
 }
 
@@ -314,8 +328,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     EXPECT_TRUE(r.out.contains("ошибка: Список планет устарел: кластеров рас 2, а «Расы=» 0"))
         << r.out.toStdString();
     // The unusable line is still there: the check reads the files before any redraw.
-    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера 2 не читается и будет очищена "
-                               "при перерисовке: «abc» (кластеры 2)"))
+    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера N=1 не читается и будет очищена "
+                               "при перерисовке: «abc» (кластеры N=1)"))
         << r.out.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_EQ(Files(folder), before);
@@ -323,8 +337,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
     r = RunCli({"check", folder});
     EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-    EXPECT_TRUE(r.out.startsWith("замечание: Номера планет повторяются (14 номеров)"))
-        << r.out.toStdString();
+    // Generate's own numbering repeats per cluster by design: not worth a note.
+    EXPECT_EQ(r.out, "Замечаний нет\n");
 }
 
 TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
@@ -346,6 +360,10 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     const std::string csv = Slurp(folder + "t.csv");
     EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,", 0), 0u);
     EXPECT_NE(csv.find("\r\nRace002,1,150.00,150.00,141.42,"), std::string::npos);
+    // The own share closes the value columns, before the list of low cells.
+    EXPECT_NE(csv.find(",Своя доля до 3R: планет,Своя доля до 3R: размер,Своя доля до 3R: ресурсы,"
+                       "Ниже медианы на 20 %\r\n"),
+              std::string::npos);
 
     const QString nowhere = folder + "no/such/t.csv";
     r = RunCli({"balance", folder, "--csv", nowhere});
@@ -474,7 +492,7 @@ TEST_F(Cli, PlaceRefusesWhatCannotBeMetAndWrongCommandLinesWritingNothing) {
     const CliRun help = RunCli({"place", "--help"});
     EXPECT_EQ(help.exit, 0);
     EXPECT_TRUE(help.out.contains("  place FOLDER --races N [--empty M] [--shape "
-                                  "spread|lattice|ring] [--seed S] [--flat]\n      [--no-margin]"))
+                                  "spread|lattice|ring] [--seed S] [--flat] [--no-margin]\n"))
         << help.out.toStdString();
 }
 

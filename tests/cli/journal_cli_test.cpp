@@ -3,10 +3,10 @@
 // a run of the tool itself; and the lines and command lines the two subcommands refuse.
 
 #include "app/form1.h"
-#include "app/journal_file.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
+#include "files/journal_file.h"
 #include "tests/app/window_support.h"
 #include "tests/cli/cli_run.h"
 

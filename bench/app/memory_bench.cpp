@@ -1,0 +1,101 @@
+// Peak resident memory of the window over a whole game of 140000 planets: the start-up loads
+// 10000 race clusters and their planets from the folder, then Generate and Report run as the
+// game master would run them, and the window is left to finish what it does in the background
+// after them (the map check, the undo steps' deflates). "peak_MiB" is the process's high-water
+// mark (VmHWM) at the end, so the program runs this one benchmark once, in a process of its own;
+// "settled_MiB" is the resident size then. What making the folder left in the heap is given back
+// and the mark reset before the window starts, so the figures are the window's own.
+//
+//   QT_QPA_PLATFORM=offscreen build/rel/bench/memory_bench
+
+#include "app/check_page.h"
+#include "app/spin_edit.h"
+#include "bench/app/app_window.h"
+#include "bench/qt_benchmark_main.h"
+#include "files/text_file.h"
+
+#include <QApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace krt::bench;
+
+/// A size of /proc/self/status ("VmHWM", "VmRSS") in MiB, 0 when unknown.
+double StatusMiB(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+/// Gives the heap's free pages back and starts VmHWM again from the resident size of now.
+void ResetPeak() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    const int races = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    {
+        const krt::LineList clusters = Clusters(races, false);
+        krt::SaveLineFile(folder + "!CL.txt", clusters);
+        krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
+        krt::SaveLineFile(folder + "wKRT.ini",
+                          krt::LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize),
+                                        "GameName=bench", "[WORK]",
+                                        "PixPerYe=" + std::to_string(kScale)});
+    }
+    SilentDialogs dialogs;
+    double peak = 0, settled = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        TForm1 form(folder, dialogs);
+        form.Timer1->stop();
+        form.resize(1200, 900);
+        form.show();
+        form.Timer1Timer();
+        form.SE_Races->writeValue(races);
+        form.SpeedButton4Click();
+        form.SpeedButton5Click();
+        QCoreApplication::sendPostedEvents();
+        form.repaint();
+        // The check waits for the deflates; a little more lets their last results in.
+        QElapsedTimer since;
+        since.start();
+        while (form.checkPage().checking() && since.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        since.restart();
+        while (since.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        peak = StatusMiB("VmHWM");
+        settled = StatusMiB("VmRSS");
+        state.counters["planets"] = form.planets().count();
+    }
+    if (!dialogs.errors.empty())
+        state.SkipWithError("a command showed an error");
+    state.counters["peak_MiB"] = peak;
+    state.counters["settled_MiB"] = settled;
+}
+BENCHMARK(BM_PeakMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return krt::bench::RunQtBenchmarks<QApplication>(argc, argv);
+}

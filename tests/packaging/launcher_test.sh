@@ -1,0 +1,195 @@
+#!/bin/sh
+# The launcher, installed into a fresh prefix with a stand-in for the program: it copies the
+# program into the user's own folder and starts it from there, keeps the game files beside it
+# across updates, and when it cannot set that folder up it says why on stderr and in a box and
+# starts nothing.
+#   launcher_test.sh CMAKE BUILD_DIR PROGRAM_DIR
+set -eu
+cmake=$1 build=$2 programs=$3
+tmp=$(mktemp -d)
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+# Open to everyone: the read-only case runs as an unprivileged user when the test runs as root.
+chmod 755 "$tmp"
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! "$cmake" --install "$build" --prefix "$tmp/inst" --component program >"$tmp/install.log" 2>&1; then
+    cat "$tmp/install.log"
+    echo "FAIL: cmake --install --component program"
+    exit 1
+fi
+launcher=$tmp/inst/bin/wkrt
+installed=$tmp/inst/$programs/wKRT
+
+# The stand-in for the program notes the path it was started as; the stand-in for zenity notes
+# the box it was asked to show, one argument a line.
+mkdir -m 777 "$tmp/notes"
+cat >"$installed" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$0" >>"$KRT_NOTES/started"
+EOF
+mkdir "$tmp/fakebin"
+cat >"$tmp/fakebin/zenity" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$@" >"$KRT_NOTES/box"
+EOF
+chmod 755 "$installed" "$tmp/fakebin/zenity"
+
+# start NAME [VAR=value ...]: runs the launcher in a clean environment with the given
+# variables; its status, stdout and stderr are left in $status, $tmp/out and $tmp/err.
+# RUN_AS, when set, is a command put in front (to drop root's rights); SEARCH, when set, is the
+# launcher's PATH.
+start() {
+    name=$1
+    shift
+    rm -f "$tmp/notes/started" "$tmp/notes/box"
+    status=0
+    ${RUN_AS:-} env -i PATH="${SEARCH:-$tmp/fakebin:/usr/bin:/bin}" KRT_NOTES="$tmp/notes" "$@" \
+        "${LAUNCHER:-$launcher}" ${ARGS:-} </dev/null >"$tmp/out" 2>"$tmp/err" || status=$?
+}
+started_as() {
+    [ -f "$tmp/notes/started" ] && [ "$(cat "$tmp/notes/started")" = "$1" ]
+}
+
+# ---- the first start, a second one, an update -------------------------------------------------
+home=$tmp/home
+mkdir "$home"
+folder=$home/.local/share/wkrt
+start "first start" HOME="$home"
+[ "$status" -eq 0 ] || fail "first start: status $status: $(cat "$tmp/err")"
+started_as "$folder/wKRT" || fail "first start: the program did not start as $folder/wKRT"
+cmp -s "$installed" "$folder/wKRT" || fail "first start: $folder/wKRT is not the installed program"
+
+printf 'game\r\n' >"$folder/!CL.txt"
+start "second start" HOME="$home"
+started_as "$folder/wKRT" || fail "second start: the program did not start from its folder"
+
+printf '# updated\n' >>"$installed"
+start "update" HOME="$home"
+started_as "$folder/wKRT" || fail "update: the program did not start from its folder"
+cmp -s "$installed" "$folder/wKRT" || fail "update: the copy was not replaced by the new program"
+[ "$(cat "$folder/!CL.txt")" = "$(printf 'game\r')" ] || fail "update: the game file changed"
+leftovers=$(find "$folder" -name '.wKRT.new.*')
+[ -z "$leftovers" ] || fail "update: left $leftovers behind"
+
+# Through a symbolic link, as a link to the launcher put on the PATH would be.
+mkdir "$tmp/usrbin"
+ln -s "$launcher" "$tmp/usrbin/wkrt"
+LAUNCHER=$tmp/usrbin/wkrt start "through a link" HOME="$home"
+started_as "$folder/wKRT" || fail "through a link: the program did not start: $(cat "$tmp/err")"
+
+# ---- which folder: XDG_DATA_HOME when it is an absolute path, else HOME's .local/share ----------
+while IFS='|' read -r xdg expected; do
+    ARGS=--folder start "--folder" HOME="$home" ${xdg:+XDG_DATA_HOME="$xdg"}
+    [ "$status" -eq 0 ] && [ "$(cat "$tmp/out")" = "$expected" ] ||
+        fail "XDG_DATA_HOME='$xdg': the folder is '$(cat "$tmp/out")', not '$expected'"
+    [ ! -f "$tmp/notes/started" ] || fail "--folder started the program"
+done <<EOF
+|$home/.local/share/wkrt/
+$tmp/data|$tmp/data/wkrt/
+$tmp/data/|$tmp/data/wkrt/
+relative/data|$home/.local/share/wkrt/
+EOF
+start "XDG_DATA_HOME" HOME="$home" XDG_DATA_HOME="$tmp/data"
+started_as "$tmp/data/wkrt/wKRT" || fail "XDG_DATA_HOME: the program did not start from $tmp/data/wkrt/"
+
+# ---- a folder that cannot be set up: why, on stderr and in the box; nothing started -----------
+# expect_refusal CASE MESSAGE_START: the launcher failed with a message starting so, showed it
+# in a box titled with the application title, and started nothing.
+expect_refusal() {
+    message=$(sed -n 's/^wkrt: //p' "$tmp/err")
+    [ "$status" -ne 0 ] || fail "$1: status 0"
+    case $message in
+    "$2"*) ;;
+    *) fail "$1: stderr is '$(cat "$tmp/err")', expected 'wkrt: $2...'" ;;
+    esac
+    case $message in
+    *"wKRT was not started.") ;;
+    *) fail "$1: the message does not say that nothing was started: $message" ;;
+    esac
+    if [ -f "$tmp/notes/box" ]; then
+        grep -qxF -- "--title=V+. RorIzi" "$tmp/notes/box" || fail "$1: the box has another title"
+        grep -qxF -- "--text=$message" "$tmp/notes/box" || fail "$1: the box says something else"
+        # A width to wrap the text in, so that a long message is not one clipped line.
+        grep -qx -- "--width=[0-9]*" "$tmp/notes/box" || fail "$1: the box has no width to wrap in"
+    else
+        fail "$1: no box"
+    fi
+    [ ! -f "$tmp/notes/started" ] || fail "$1: the program was started"
+}
+
+blocked=$tmp/blocked
+mkdir -p "$blocked"
+touch "$blocked/.local"
+start "a file in the way" HOME="$blocked" DISPLAY=:0
+expect_refusal "a file in the way" \
+    "Cannot create the folder $blocked/.local/share/wkrt/ for the program and its game files (mkdir: "
+
+start "no HOME" DISPLAY=:0
+expect_refusal "no HOME" "Neither XDG_DATA_HOME nor HOME names a folder"
+
+odd=$tmp/odd
+mkdir -p "$odd/.local/share/wkrt/wKRT"
+start "a folder where the program goes" HOME="$odd" WAYLAND_DISPLAY=wayland-0
+expect_refusal "a folder where the program goes" \
+    "Cannot copy the program into $odd/.local/share/wkrt/ ("
+
+# Read-only: root may write anywhere, so as root the case runs as the user nobody.
+readonly_home=$tmp/readonly
+mkdir -p "$readonly_home/.local/share/wkrt"
+chmod 555 "$readonly_home/.local/share/wkrt"
+run_as=""
+if [ "$(id -u)" -eq 0 ]; then
+    if command -v setpriv >/dev/null 2>&1; then
+        run_as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    else
+        run_as=none
+    fi
+fi
+if [ "$run_as" = none ]; then
+    echo "note: the read-only case needs setpriv (util-linux) when run as root; not run"
+else
+    RUN_AS=$run_as start "read-only folder" HOME="$readonly_home" DISPLAY=:0
+    expect_refusal "read-only folder" \
+        "The folder $readonly_home/.local/share/wkrt/ for the program and its game files is read-only."
+fi
+
+mv "$installed" "$installed.away"
+start "no installed program" HOME="$home" DISPLAY=:0
+expect_refusal "no installed program" "The installed program "
+mv "$installed.away" "$installed"
+
+# With xmessage alone, which wraps nothing, the text comes folded at the blanks into lines of at
+# most 72 characters, nothing of it lost.
+mkdir "$tmp/xbin"
+for tool in readlink mkdir cmp cp chmod mv rm fold; do
+    ln -s "$(command -v "$tool")" "$tmp/xbin/$tool"
+done
+cat >"$tmp/xbin/xmessage" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$@" >"$KRT_NOTES/box"
+EOF
+chmod 755 "$tmp/xbin/xmessage"
+SEARCH=$tmp/xbin start "xmessage" HOME="$blocked" DISPLAY=:0
+message=$(sed -n 's/^wkrt: //p' "$tmp/err")
+if [ -f "$tmp/notes/box" ] &&
+    [ "$(sed -n 1,3p "$tmp/notes/box")" = "$(printf -- '-center\n-title\nV+. RorIzi')" ]; then
+    tail -n +4 "$tmp/notes/box" >"$tmp/lines"
+    [ "$(wc -l <"$tmp/lines")" -ge 2 ] || fail "xmessage: the text is not folded: $(cat "$tmp/lines")"
+    [ -z "$(awk 'length > 72' "$tmp/lines")" ] || fail "xmessage: a line is longer than 72"
+    [ "$(tr -d '\n' <"$tmp/lines")" = "$message" ] || fail "xmessage: the box says something else"
+else
+    fail "xmessage: no box, or another title"
+fi
+
+# Without a desktop there is no box: stderr alone.
+start "no desktop" HOME="$blocked"
+[ "$status" -ne 0 ] && grep -q '^wkrt: Cannot create the folder' "$tmp/err" ||
+    fail "no desktop: no message on stderr"
+[ ! -f "$tmp/notes/box" ] || fail "no desktop: a box was asked for"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "launcher: first start, update, link, folder choice and every refusal as expected"
