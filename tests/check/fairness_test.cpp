@@ -214,6 +214,21 @@ TEST(FairnessTable, WrapAroundGoesTheShorterWayRoundAndCountsEachPlanetOnce) {
     EXPECT_EQ(*a.values[BandColumn(2, T)], 1);
     EXPECT_EQ(*straight.rows[0].values[BandColumn(0, N)], 0);
 
+    // The own share goes to the home world nearer the wrap-around way: the N at 97 lies 8 from
+    // Race001 round the edge, 37 from Race002 straight.
+    const LineList twoClusters = {"5.00 50.00 1", "60.00 50.00 1"};
+    const LineList share = {Planet(1, 5, 50, "HW-1000-10", 1000, 10, "Race001"),
+                            Planet(2, 60, 50, "HW-2000-10", 1000, 10, "Race002"),
+                            Planet(3, 97, 50, "N-3000-10", 100, 5, "Uninhabited")};
+    const MapReading shareMap = ReadMap(twoClusters, share, {100, 25, 2});
+    const FairnessTable shareStraight = BuildFairnessTable(shareMap);
+    const FairnessTable shareWrap = BuildFairnessTable(shareMap, MapDistance::WrapAround);
+    EXPECT_EQ(*shareStraight.rows[0].values[ColumnShareCount], 0);
+    EXPECT_EQ(*shareStraight.rows[1].values[ColumnShareCount], 1);
+    EXPECT_EQ(*shareWrap.rows[0].values[ColumnShareCount], 1);
+    EXPECT_EQ(*shareWrap.rows[1].values[ColumnShareCount], 0);
+    EXPECT_EQ(*shareWrap.rows[0].values[ColumnShareSize], 100);
+
     // The text and the CSV say how they measured; without a map size there is no way round.
     const LineList lines = FairnessTextLines(wrap);
     EXPECT_EQ(lines.get(0), texts::TableHeaderWrap);
