@@ -4,6 +4,7 @@
 #include "app/accessibility.h"
 #include "app/check_page.h"
 #include "app/elided_label.h"
+#include "app/game_menu.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
@@ -20,6 +21,7 @@
 #include "files/report_file.h"
 #include "files/settings.h"
 #include "files/text_file.h"
+#include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "picture/qimage_surface.h"
 #include "view/map_editing.h"
@@ -64,6 +66,15 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+
+QString TooManyPlanetsMessage(std::int64_t wanted) {
+    return QStringLiteral("Столько планет не сформировать: вышло бы %1, а за одно формирование "
+                          "можно не больше %2. Уменьшите число планет в кластере или число "
+                          "кластеров-рас.")
+        .arg(wanted)
+        .arg(krt::MaxGeneratedPlanets);
+}
+
 // Asked after the second failed close in a row; OK closes without saving.
 const QString kCloseWithoutSaving =
     QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
@@ -615,6 +626,24 @@ krt::WindowHooks TForm1::hooks() {
             setPlanetIndex(line);
     };
     h.showModel = [this] { showGame(); };
+    h.saveAsClose = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeCloseFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
+    h.saveNow = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeSaveFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
     return h;
 }
 
@@ -624,6 +653,9 @@ void TForm1::createParts() {
     history_ =
         new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
                              {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
+    gameMenu_ =
+        new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
+                          krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
 }
 
 void TForm1::chainTabOrder() {
@@ -845,13 +877,14 @@ bool TForm1::settingsWritable() const {
 std::optional<QString> TForm1::saveSettings() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::SaveSettings(filePath(kSettingsFile), controlSettings());
+    return krt::WriteSettingsOnSave(filePath(kSettingsFile), controlSettings());
 }
 
-std::optional<QString> TForm1::writeAboutSection() {
+std::optional<QString> TForm1::saveSettingsOnClose() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::WriteAboutSection(filePath(kSettingsFile));
+    // The ABOUT section and the parameters replace the file once: a failure keeps it whole.
+    return krt::WriteSettingsOnClose(filePath(kSettingsFile), controlSettings());
 }
 
 // ---- sequences --------------------------------------------------------------------------
@@ -956,19 +989,31 @@ void TForm1::removeSaveLeftovers() {
                              ::geteuid());
 }
 
-bool TForm1::FormCloseQuery() {
-    if (busy()) {
-        closePending_ = true;
-        return false;
-    }
+std::optional<QString> TForm1::writeCloseFiles() {
     history_->closing();
     std::optional<QString> e = saveClusterList();
     if (!e)
         e = savePlanetList();
     if (!e)
-        e = writeAboutSection();
-    if (!e)
-        e = saveSettings();
+        e = saveSettingsOnClose();
+    return e;
+}
+
+std::optional<QString> TForm1::writeSaveFiles() {
+    history_->saving(krt::JournalSave::All);
+    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings})
+        if (std::optional<QString> e = (this->*save)())
+            return e;
+    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    return std::nullopt;
+}
+
+bool TForm1::FormCloseQuery() {
+    if (busy()) {
+        closePending_ = true;
+        return false;
+    }
+    const std::optional<QString> e = writeCloseFiles();
     if (!e)
         return true;
     showError(*e);
@@ -1048,19 +1093,19 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton3Click() {
     if (busy())
         return;
-    history_->saving(krt::JournalSave::All);
-    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
-        if (auto e = (this->*save)()) {
-            showError(*e);
-            return;
-        }
-    }
-    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    if (std::optional<QString> e = writeSaveFiles())
+        showError(*e);
 }
 
 void TForm1::SpeedButton4Click() {
     if (busy())
         return;
+    // A run too large to finish is refused before the question: nothing changes.
+    readParameters();
+    if (const std::int64_t wanted = game_.planetsToGenerate(); wanted > krt::MaxGeneratedPlanets) {
+        dialogs_.information(this, TooManyPlanetsMessage(wanted));
+        return;
+    }
     if (!dialogs_.question(this, QStringLiteral("Заново формировать планеты Кластеров. Все, что "
                                                 "было сформированно до этого - будет удалено. "
                                                 "Продолжим ?")))

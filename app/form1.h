@@ -40,6 +40,7 @@ class QToolButton;
 
 namespace krt {
 class CheckPage;
+class GameMenu;
 class TAboutBox;
 class LineListModel;
 class MapImage;
@@ -153,6 +154,9 @@ class TForm1 : public QMainWindow {
 
     /// Undo, redo and the journal (app/undo_history.h).
     krt::UndoHistory& history() { return *history_; }
+
+    /// The games: new, open, save as, archive, the recent ones (app/game_menu.h).
+    krt::GameMenu& gameMenu() { return *gameMenu_; }
 
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
@@ -291,7 +295,13 @@ class TForm1 : public QMainWindow {
     /// not exist: stored values the program never read are not replaced.
     bool settingsWritable() const;
     std::optional<QString> saveSettings();
-    std::optional<QString> writeAboutSection();
+    std::optional<QString> saveSettingsOnClose();
+    /// The close's writes (the journal's line, both lists, ABOUT and the settings in one
+    /// write); the first failure's text.
+    std::optional<QString> writeCloseFiles();
+    /// The Save command's writes (the journal's line, both lists, the settings); the first
+    /// failure's text. Writing them all ends a row of failed closes.
+    std::optional<QString> writeSaveFiles();
     /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
     void removeSaveLeftovers();
     void endBusy();
@@ -305,6 +315,7 @@ class TForm1 : public QMainWindow {
     krt::TAboutBox* aboutBox_ = nullptr;
     krt::UndoHistory* history_ = nullptr;
     krt::CheckPage* checkPage_ = nullptr;
+    krt::GameMenu* gameMenu_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;

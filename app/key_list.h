@@ -39,6 +39,10 @@ inline constexpr KeyListRow kKeyList[] = {
     {"Ctrl+T", "Типы планет цветом"},
     {"Ctrl+Shift+S", "Сохранить картинку…"},
     {"Ctrl+J", "Вести журнал игры…"},
+    {"Ctrl+Shift+N", "Новая партия…"},
+    {"Ctrl+O", "Открыть партию…"},
+    {"Ctrl+Alt+S", "Сохранить партию как…"},
+    {"Alt+1; Alt+2; Alt+3; Alt+4; Alt+5", "Недавняя партия 1–5 (меню Партии)"},
 };
 
 /// The row's keys as the list shows them: the alternatives separated by ", ".

@@ -36,6 +36,12 @@ struct WindowHooks {
     /// Shows the model's state anew after it was put back (an undo or redo): the race count,
     /// both lists and the map.
     std::function<void()> showModel;
+    /// Saves the game as a close does (the journal's line, both lists, the ABOUT section, the
+    /// settings), before the window leaves it for another game. False when a write failed: its
+    /// error box has been shown, and the window stays, as after a failed close.
+    std::function<bool()> saveAsClose;
+    /// Saves the game as the Save command does; false, after the error box, when a write failed.
+    std::function<bool()> saveNow;
 };
 
 } // namespace krt

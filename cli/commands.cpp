@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/game_folder.h"
+#include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
 #include "cli/place_command.h"
@@ -9,6 +10,7 @@
 #include "files/journal_file.h"
 #include "files/report_file.h"
 #include "game/game.h"
+#include "generator/cluster_generator.h"
 #include "view/draw_surface.h"
 
 #include <functional>
@@ -105,14 +107,18 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
     Failure failure = s.folder.check();
     // A folder with a journal keeps it: the run goes into it as the window's would.
     JournalFile journal(s.folder.path());
+    auto warn = [&](const QString& error) {
+        Fail(io, QStringLiteral("warning: %1 (%2); the journal is not written")
+                     .arg(error, JournalTroubleReason(journal)));
+    };
     auto journalTrouble = [&] {
         if (std::optional<QString> e = journal.takeError())
-            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            warn(*e);
     };
     s.game.setCommandHook([&](const CommandRecord& record) {
         if (record.command == Command::Load) {
             if (std::optional<QString> e = journal.open())
-                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+                warn(*e);
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
         if (JournalRecorder* r = journal.recorder())
@@ -165,6 +171,14 @@ int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
         // The confirmation is answered with OK.
         const Generated g = s.game.generate(s.surface, {});
+        if (g.refused)
+            return {QStringLiteral("too many planets: the counts of a race cluster in %1 times "
+                                   "its race clusters give %2 planets, and one Generate makes "
+                                   "at most %3; nothing was written")
+                        .arg(s.folder.filePath(JournalSettingsFile))
+                        .arg(g.planets)
+                        .arg(MaxGeneratedPlanets),
+                    {}};
         return {std::nullopt,
                 QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
     });
@@ -224,9 +238,11 @@ const Subcommand Subcommands[] = {
      "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
      "      printing the SHA-256 of each file",
      Replay},
-    {"verify", "FOLDER",
+    {"verify", "FOLDER [--allow-absent]",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
+     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
+     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the\n"
+     "      journal wrote is absent; --allow-absent passes absent files by)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
@@ -245,15 +261,33 @@ const Subcommand Subcommands[] = {
      "      close); distances go round the map's edges unless --flat, and centres keep a radius\n"
      "      inside the edge unless --no-margin; exit status 1 when they do not fit",
      Place},
+    {"archive", "FOLDER --out FILE.zip",
+     "writes the game's files (both lists, the settings, every report, the journal) and their\n"
+     "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
+     "      else; verify accepts the folder unpacked from it)",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
+     }},
+    {"games", "",
+     "lists the known game folders, the latest changed first: the program folder's game, the\n"
+     "      folders in the games folder and the recent ones, with name, size, races, planets",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
+     }},
 };
 
 void PrintHelp(std::FILE* to) {
     // The synopsis: every command with its arguments, one form a line, as the table has them.
     QString text;
-    for (const Subcommand& c : Subcommands)
-        text += QStringLiteral("%1 wkrt-cli %2 %3\n")
-                    .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
-                         QLatin1String(c.name), QLatin1String(c.arguments));
+    for (const Subcommand& c : Subcommands) {
+        QString form =
+            QStringLiteral("%1 wkrt-cli %2 %3")
+                .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
+                     QLatin1String(c.name), QLatin1String(c.arguments));
+        while (form.endsWith(QLatin1Char(' '))) // a command without arguments
+            form.chop(1);
+        text += form + QLatin1Char('\n');
+    }
     text += QStringLiteral(
         "       wkrt-cli --help\n"
         "\n"

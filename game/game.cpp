@@ -108,9 +108,9 @@ Redrawn Game::newMap(DrawSurface& surface) {
     return draw(surface);
 }
 
-Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
-    const Ending done = enter({Command::Generate, params});
-    params.races = 0;
+namespace {
+
+GenerateParams GenerateParamsOf(const GameParameters& params) {
     GenerateParams p;
     p.hw = params.hw;
     p.dw = params.dw;
@@ -120,6 +120,26 @@ Generated Game::generate(DrawSurface& surface, const std::function<void()>& even
     p.rich = params.rich;
     p.trash = params.trash;
     p.radius = params.clasterSize;
+    return p;
+}
+
+} // namespace
+
+std::int64_t Game::planetsToGenerate() const {
+    return PlanetsToGenerate(clusters, GenerateParamsOf(params));
+}
+
+Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
+    if (const std::int64_t wanted = planetsToGenerate(); wanted > MaxGeneratedPlanets) {
+        Generated refused;
+        refused.races = params.races;
+        refused.refused = true;
+        refused.planets = wanted;
+        return refused;
+    }
+    const Ending done = enter({Command::Generate, params});
+    params.races = 0;
+    const GenerateParams p = GenerateParamsOf(params);
     params.races = GeneratePlanets(random, clusters, p, planets, memo, events);
     params.show = ShowAll;
     return {params.races, draw(surface)};

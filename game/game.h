@@ -47,6 +47,10 @@ struct Redrawn {
 struct Generated {
     std::int32_t races = 0;
     Redrawn redrawn;
+    /// The run would have made more than MaxGeneratedPlanets planets (`planets` of them) and
+    /// did not start: nothing changed.
+    bool refused = false;
+    std::int64_t planets = 0;
 };
 
 /// The report file the Report command assembled.
@@ -181,8 +185,11 @@ class Game {
     /// and the radius are read once, the planet list is rebuilt cluster by cluster (the memo
     /// holding the last cluster's lines), the race count is set, the view switches to all and
     /// the map is redrawn. `events` runs after every generated cluster; the caller must not
-    /// change the game from it.
+    /// change the game from it. A run that would make more than MaxGeneratedPlanets planets is
+    /// refused before anything happens (no command hook either): Generated::refused.
     Generated generate(DrawSurface& surface, const std::function<void()>& events);
+    /// The planets Generate would make with the lists and parameters as they are.
+    std::int64_t planetsToGenerate() const;
 
     /// Report, up to the file: shuffles, sorts and renumbers the planet list, writes the
     /// report text into the memo and leaves the uninhabited planets in the work list. `events`

@@ -341,6 +341,8 @@ void JournalRecorder::close(const GameParameters& params) {
 // ---- replay ---------------------------------------------------------------------------------
 
 std::optional<std::string> JournalReplay::feed(std::string_view line, int number) {
+    if (progress_)
+        progress_(number);
     std::optional<std::string> error = play(line, number);
     if (!error)
         ++lines_;
@@ -456,10 +458,16 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         game_.newMap(surface_);
         break;
     case Command::Generate:
-        game_.generate(surface_, {});
+        game_.generate(surface_, [this, number] {
+            if (progress_)
+                progress_(number);
+        });
         break;
     case Command::Report: {
-        const GameReport r = game_.report({});
+        const GameReport r = game_.report([this, number] {
+            if (progress_)
+                progress_(number);
+        });
         if (r.assembled)
             reports_[r.fileStem + ".rep"] = {ReplayedFile::State::Present, LinesToBytes(r.memo),
                                              number};
@@ -586,28 +594,58 @@ void JournalReplay::saveLists(bool clusters, bool planets, int number) {
 }
 
 std::size_t WholeLinesLength(std::string_view text) {
-    const std::size_t end = text.rfind("\r\n");
-    return end == std::string_view::npos ? 0 : end + 2;
+    const std::size_t end = text.find_last_of("\r\n");
+    return end == std::string_view::npos ? 0 : end + 1;
+}
+
+namespace {
+
+// Calls `line(text, number)` for every whole line of `text` (ended by CR LF, LF or CR alone)
+// until it returns false.
+template <class Line> void ForEachWholeLine(std::string_view text, Line line) {
+    const std::size_t whole = WholeLinesLength(text);
+    std::size_t from = 0;
+    int number = 0;
+    while (from < whole) {
+        const std::size_t end = text.find_first_of("\r\n", from);
+        std::size_t next = end + 1;
+        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        if (!line(text.substr(from, end - from), ++number))
+            return;
+        from = next;
+    }
+}
+
+} // namespace
+
+std::optional<std::string_view> JournalLine(std::string_view text, int number) {
+    std::optional<std::string_view> found;
+    ForEachWholeLine(text, [&](std::string_view line, int n) {
+        if (n == number)
+            found = line;
+        return n < number;
+    });
+    return found;
+}
+
+int JournalLineCount(std::string_view text) {
+    int lines = 0;
+    ForEachWholeLine(text, [&](std::string_view, int number) { return ++lines == number; });
+    return lines;
 }
 
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay) {
     JournalReplayResult result;
-    const std::size_t whole = WholeLinesLength(text);
-    if (whole < text.size())
-        result.tornLine =
-            static_cast<int>(std::count(text.begin(), text.begin() + whole, '\n')) + 1;
-    std::size_t from = 0;
-    int number = 0;
-    while (from < whole) {
-        const std::size_t end = text.find("\r\n", from);
-        ++number;
-        const std::string_view line = text.substr(from, end - from);
+    if (WholeLinesLength(text) < text.size())
+        result.tornLine = JournalLineCount(text) + 1;
+    ForEachWholeLine(text, [&](std::string_view line, int number) {
         if (std::optional<std::string> e = replay.feed(line, number)) {
             result.error = JournalParting{number, *e};
-            return result;
+            return false;
         }
-        from = end + 2;
-    }
+        return true;
+    });
     return result;
 }
 

@@ -167,6 +167,11 @@ class JournalReplay {
     int lines() const { return lines_; }
     bool started() const { return started_; }
 
+    /// Called with the line's number before each line is played and, while a long Generate or
+    /// Report of that line runs, again and again, so that a caller can show how far the replay
+    /// has come. The callee must not change the replay.
+    void setProgress(std::function<void(int line)> progress) { progress_ = std::move(progress); }
+
   private:
     std::optional<std::string> play(std::string_view line, int number);
     std::optional<std::string> startRun(const std::vector<std::string_view>& fields, int number);
@@ -183,6 +188,7 @@ class JournalReplay {
     std::vector<JournalParting> partings_;
     int lines_ = 0;
     bool started_ = false;
+    std::function<void(int)> progress_;
 };
 
 /// A whole journal played.
@@ -193,12 +199,19 @@ struct JournalReplayResult {
     std::optional<int> tornLine;
 };
 
-/// Plays every line of `text` into `replay`: the header first, then the entries. A last line
-/// that does not end in CR LF is left out (tornLine); any other line that cannot be read
-/// stops the replay (error).
+/// Plays every line of `text` into `replay`: the header first, then the entries. A line ends
+/// at CR LF, LF or CR alone, so a journal whose line ends an editor or a copy changed reads the
+/// same. A last line without a line end is left out (tornLine); any other line that cannot be
+/// read stops the replay (error).
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay);
 
-/// The length of `text` without a torn last line: what an append may follow.
+/// The length of `text` up to and including its last line end: without a torn last line.
 std::size_t WholeLinesLength(std::string_view text);
+
+/// Whole line `number` (1-based) of `text`, without its line end; nothing past the last one.
+std::optional<std::string_view> JournalLine(std::string_view text, int number);
+
+/// The number of whole lines of `text`.
+int JournalLineCount(std::string_view text);
 
 } // namespace krt

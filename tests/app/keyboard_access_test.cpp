@@ -224,8 +224,8 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
     const QStringList head{"ScrollBox1", "Edit1",    "SE_SizeM",  "SE_Races", "SE_SizeC",
                            "SE_HW",      "SE_DW",    "SE_Normal", "SE_Super", "SE_Big",
                            "SE_Rich",    "SE_Trash", "TN1"};
-    // The bottom bar comes last: the view button beside the zoom readout.
-    const QStringList tail{"ViewButton"};
+    // The bottom bar comes last: the view button beside the zoom readout, then the games button.
+    const QStringList tail{"ViewButton", "GamesButton"};
     // The page "Делать"; a radio group is one stop (the arrow keys move within it).
     QStringList doPage = head;
     doPage << "SE_PixYe"

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,17 @@ class RecordingDialogs : public Dialogs {
     void showModal(QDialog& dialog) override {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
+        if (onModal)
+            onModal(dialog);
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString&,
+                                   const QString&) override {
+        boxes.push_back({"text", title});
+        return textAnswer;
+    }
+    QString chooseFolder(QWidget*, const QString& title, const QString&) override {
+        boxes.push_back({"folder", title});
+        return folderAnswer;
     }
     SaveFileAnswer saveFileName(QWidget*, const QString&, const QString& suggested,
                                 const QStringList&, int) override {
@@ -82,6 +95,11 @@ class RecordingDialogs : public Dialogs {
     /// The answer of every save-file box: cancelled unless a test sets a path.
     SaveFileAnswer saveAnswer;
     QDialog* shownDialog = nullptr;
+    /// Acts in a modal dialog in place of the user (chooses, clicks) before it would close.
+    std::function<void(QDialog&)> onModal;
+    /// The answers of the text box (nothing: Cancel) and of the folder box (empty: Cancel).
+    std::optional<QString> textAnswer;
+    QString folderAnswer;
 };
 
 } // namespace krt::test

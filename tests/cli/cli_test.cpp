@@ -5,6 +5,7 @@
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 #include "tests/cli/cli_run.h"
+#include "tests/files/link_cases.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 using krt::test::CliRun;
 using krt::test::RecordingDialogs;
@@ -130,11 +132,13 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "report FOLDER",
                                "render FOLDER --png FILE [--scale N] [--marks]",
                                "replay JOURNAL --out DIR",
-                               "verify FOLDER",
+                               "verify FOLDER [--allow-absent]",
                                "check FOLDER",
                                "balance FOLDER [--csv FILE] [--torus | --flat]",
                                "place FOLDER --races N [--empty M] [--shape spread|lattice|ring] "
                                "[--seed S] [--flat] [--no-margin]",
+                               "archive FOLDER --out FILE.zip",
+                               "games",
                                "--help"};
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
         const CliRun help = RunCli(args);
@@ -248,9 +252,86 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
 }
 
+TEST_F(Cli, AGenerateTooLargeIsRefusedAndRunningOutOfMemoryIsAFailure) {
+    Spit(path("!CL.txt"), "100 100 1\r\n");
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=10000000\r\n");
+    const auto before = Files(folder);
+    CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "wkrt-cli: too many planets: the counts of a race cluster in " + folder +
+                         "wKRT.ini times its race clusters give 10000013 planets, and one "
+                         "Generate makes at most 4000000; nothing was written\n");
+    EXPECT_EQ(Files(folder), before);
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit below";
+#else
+    // Within the limit, but more than 400 MB of address space give: the allocation that fails
+    // ends the tool as a failure with a message, and no file is touched.
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=3999000\r\n");
+    const auto within = Files(folder);
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const struct rlimit limit { 400ul << 20, 400ul << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"generate", folder});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
+              "wkrt-cli: out of memory; the files not written yet are as they were\n");
+    EXPECT_EQ(Files(folder), within);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
+}
+
+TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {
+    // The same table as the window's test: a link is used exactly when the window uses it.
+    for (const krt::test::LinkCase& c : krt::test::LinkCases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir base;
+        const QString b = base.path() + "/";
+        ASSERT_TRUE(krt::test::MakeLinkCase(b, c));
+        const QString link = b + "game/!CL.txt";
+        const QString target = QFile::symLinkTarget(link);
+        const CliRun r = RunCli({"generate", b + "game"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.usedFile) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, "Races: 1, planets: 14\n");
+            // The close writes the cluster list back through the link.
+            EXPECT_EQ(Slurp(b + c.usedFile), "50.00 50.00 1\r\n");
+            EXPECT_TRUE(QFileInfo::exists(b + "game/!PL.txt"));
+        } else {
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err, "wkrt-cli: Cannot open file " + link + "\n");
+            EXPECT_FALSE(QFileInfo::exists(b + "game/!PL.txt")) << "nothing written";
+            if (QFileInfo::exists(b + "out/real.txt")) {
+                EXPECT_EQ(Slurp(b + "out/real.txt"), krt::test::kLinkedClusters);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(Cli, RenderPrintsNoWarningOfQtsOwn) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR"); // Qt would say it is not set
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"render", folder, "--png", path("map.png")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), "");
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()),
+              "Ok. -> " + path("map.png") + "\n");
+}
 
 TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
     SeedFolder(folder);

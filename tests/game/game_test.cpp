@@ -107,6 +107,37 @@ TEST(GameGenerate, TheStartUpsWriteBackThenGenerateGiveTheWorkedExample) {
     EXPECT_EQ(game.planets.count(), 14);
 }
 
+TEST(GameGenerate, ARunBeyondTheLimitIsRefusedBeforeAnythingHappens) {
+    Game game;
+    NullSurface surface;
+    game.load(Read("100.00 100.00 1\r\n200.00 100.00 1\r\n"), Read("1 1.00 1.00 HW-0100-12\r\n"),
+              Settings{});
+    game.params.races = 5;
+    // Two race clusters of 2 000 001 planets each (the DW, Normal and Trash counts are 0).
+    game.params.hw = 2'000'000;
+    game.params.dw = 0;
+    game.params.super = game.params.big = game.params.normal = game.params.rich = 0;
+    game.params.trash = 1;
+    EXPECT_EQ(game.planetsToGenerate(), 4'000'002);
+    int hooked = 0;
+    game.setCommandHook([&](const CommandRecord&) { ++hooked; });
+    const Snapshot before = game.snapshot();
+    const Generated g = game.generate(surface, {});
+    EXPECT_TRUE(g.refused);
+    EXPECT_EQ(g.planets, 4'000'002);
+    EXPECT_EQ(g.races, 5);
+    EXPECT_EQ(game.snapshot(), before) << "lists, random source and race count as they were";
+    EXPECT_EQ(hooked, 0) << "not a command that ran";
+    EXPECT_EQ(game.params.races, 5);
+
+    // A run within the limit goes as always.
+    game.params.hw = 1;
+    game.params.trash = 0;
+    EXPECT_FALSE(game.generate(surface, {}).refused);
+    EXPECT_EQ(game.planets.count(), 2);
+    EXPECT_EQ(hooked, 1);
+}
+
 TEST(GameReport, GivesTheNorvik2ReportFromTheGamesOwnRandomSource) {
     // From a random source at 0 the four draws are 1, 31379940, 861048466 and 202580965, which
     // sort as text into the order first, fourth, second, third: DW, N, HW, T.

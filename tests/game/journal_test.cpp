@@ -226,6 +226,41 @@ TEST(Journal, NamesTheLineItCannotReadAndLeavesATornLastLineOut) {
     EXPECT_EQ(WholeLinesLength(head + "redraw\r\nplace 1"), head.size() + 8);
 }
 
+TEST(Journal, ReadsTheSameWithAnyLineEnd) {
+    const std::string crlf = std::string(JournalHeader) +
+                             "\r\nrun cl=- pl=- ini=- hw=2\r\nplace 300 200 mode=1\r\n"
+                             "generate\r\nplace 30 40 mode=3 kind=4\r\nundo\r\nsave all\r\n";
+    JournalReplay want;
+    ASSERT_EQ(ReplayJournal(crlf, want).error, std::nullopt);
+    ASSERT_GT(want.game().planets.count(), 0);
+    auto with = [&](std::string_view end) {
+        std::string out;
+        for (char ch : crlf)
+            if (ch == '\n')
+                out += end;
+            else if (ch != '\r')
+                out += ch;
+        return out;
+    };
+    // LF, CR alone, and a mix of all three (a journal appended to after a conversion).
+    const std::string mixed = with("\n").substr(0, 40) + crlf.substr(crlf.find("place"));
+    for (const std::string& text : {with("\n"), with("\r"), mixed}) {
+        SCOPED_TRACE(text);
+        JournalReplay replay;
+        const JournalReplayResult r = ReplayJournal(text, replay);
+        EXPECT_EQ(r.error, std::nullopt);
+        EXPECT_EQ(r.tornLine, std::nullopt);
+        EXPECT_EQ(replay.lines(), 7);
+        EXPECT_EQ(replay.game().planets, want.game().planets);
+        EXPECT_EQ(replay.planetFile().bytes, want.planetFile().bytes);
+        EXPECT_EQ(WholeLinesLength(text), text.size());
+        EXPECT_EQ(JournalLine(text, 3), "place 300 200 mode=1");
+    }
+    EXPECT_EQ(JournalLine(crlf, 8), std::nullopt);
+    JournalReplay torn;
+    EXPECT_EQ(ReplayJournal(with("\n") + "redr", torn).tornLine, 8);
+}
+
 /// Takes a step of every undoable command of `game` into `steps`, as the window does.
 void KeepSteps(Game& game, UndoSteps& steps) {
     game.setCommandHook([g = &game, s = &steps](const CommandRecord& r) {
@@ -381,6 +416,22 @@ TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLo
     const Snapshot shorter = game.snapshot();
     EXPECT_FALSE(again.redo(game));
     EXPECT_EQ(game.snapshot(), shorter);
+}
+
+TEST(Journal, AGenerateBeyondTheLimitReplaysAsTheRefusalItWas) {
+    // The window refuses such a run before it starts; a journal that holds one anyway (made by
+    // hand) replays at once, the lists unchanged.
+    const std::string text = std::string(JournalHeader) +
+                             "\r\nrun cl=- pl=- ini=-\r\nplace 200 200 mode=1\r\n"
+                             "generate hw=100000000\r\nsave all\r\n";
+    JournalReplay replay;
+    int progress = 0;
+    replay.setProgress([&](int) { ++progress; });
+    ASSERT_EQ(ReplayJournal(text, replay).error, std::nullopt);
+    EXPECT_EQ(replay.game().clusters.count(), 1);
+    EXPECT_TRUE(replay.game().planets.empty());
+    EXPECT_EQ(replay.planetFile().bytes, "");
+    EXPECT_EQ(progress, 5) << "once a line";
 }
 
 } // namespace
