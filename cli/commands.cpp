@@ -4,6 +4,7 @@
 #include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
+#include "cli/place_command.h"
 #include "cli/render.h"
 #include "files/cp1251.h"
 #include "files/journal_file.h"
@@ -202,6 +203,23 @@ int Report(const Subcommand& self, const QStringList& args, Streams io) {
     });
 }
 
+int Place(const Subcommand& self, const QStringList& args, Streams io) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    PlaceArguments place;
+    if (std::optional<QString> e = ParsePlaceArguments(args, place))
+        return UsageError(io, *e);
+    return RunOnFolder(self, {place.folder}, io, [&place](Session& s) -> Outcome {
+        // The layout's OK: one command, appended to the journal like any other.
+        const LayoutResult r = s.game.placeLayout(s.surface, place.options);
+        if (!r.ok)
+            return {FromCp1251(r.message), {}};
+        return {std::nullopt, PlaceSummary(r, place.options)};
+    });
+}
+
 const Subcommand Subcommands[] = {
     {"generate", "FOLDER",
      "fills every race cluster with its planets (the window's Generate, answered with OK)",
@@ -230,10 +248,19 @@ const Subcommand Subcommands[] = {
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
      "      (the window's check page; writes nothing)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance", "FOLDER [--csv FILE]",
+    {"balance", "FOLDER [--csv FILE] [--torus | --flat]",
      "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
-     "      (writes nothing else)",
+     "      (writes nothing else); distances are straight lines within the map (--flat, the\n"
+     "      default) or go the shorter way round the map's edges (--torus)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"place",
+     "FOLDER --races N [--empty M] [--shape spread|lattice|ring] [--seed S] [--flat] "
+     "[--no-margin]",
+     "lays out N race clusters and M empty clusters evenly, appends them to the cluster list\n"
+     "      and prints the nearest-rival figures with their ratio (the race layout, then a\n"
+     "      close); distances go round the map's edges unless --flat, and centres keep a radius\n"
+     "      inside the edge unless --no-margin; exit status 1 when they do not fit",
+     Place},
     {"archive", "FOLDER --out FILE.zip",
      "writes the game's files (both lists, the settings, every report, the journal) and their\n"
      "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
@@ -277,8 +304,9 @@ void PrintHelp(std::FILE* to) {
             QStringLiteral("  %1 %2\n      %3\n")
                 .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
     text += QStringLiteral("\n"
-                           "Exit status: 0 done, 1 failed (the message names the file) or, for "
-                           "check, an error\nfound on the map, 2 a wrong command line.");
+                           "Exit status: 0 done, 1 failed (the message names the file or, for "
+                           "place, says why\nthe clusters do not fit) or, for check, an error "
+                           "found on the map, 2 a wrong\ncommand line.");
     Print(to, text);
 }
 

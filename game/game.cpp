@@ -56,6 +56,22 @@ Placed Game::place(DrawSurface& surface, int x, int y) {
     return PlaceByMode(random, surface, in, x, y, clusters, planets);
 }
 
+LayoutResult Game::placeLayout(DrawSurface& surface, const LayoutOptions& options) {
+    LayoutResult r = LayOutRaces(params.gameSize, params.clasterSize, clusters, options);
+    if (r.ok)
+        appendLayout(surface, r.lines);
+    return r;
+}
+
+void Game::appendLayout(DrawSurface& surface, const LineList& lines) {
+    CommandRecord record{Command::PlaceLayout, params};
+    record.lines = &lines;
+    const Ending done = enter(std::move(record));
+    const int from = clusters.count();
+    clusters.append(lines);
+    DrawClustersFrom(surface, params.pixPerYe, params.clasterSize, clusters, from);
+}
+
 std::optional<Redrawn> Game::coupleMode(DrawSurface& surface) {
     const Ending done = enter({Command::CoupleMode, params});
     if (!ModeCoupling(params.mode, params.show))

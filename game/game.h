@@ -12,6 +12,7 @@
 
 #include "game/parameters.h"
 #include "generator/random.h"
+#include "layout/race_layout.h"
 #include "text/line_list.h"
 #include "view/draw_surface.h"
 #include "view/map_editing.h"
@@ -92,6 +93,7 @@ enum class Command {
     Generate,
     Report,
     ShowReportedPlanets,
+    PlaceLayout,
 };
 
 /// One command as it starts: which one and every value it reads.
@@ -106,6 +108,8 @@ struct CommandRecord {
     /// Load: the two list files.
     const ListFile* clusterFile = nullptr;
     const ListFile* planetFile = nullptr;
+    /// PlaceLayout: the cluster lines it appends (like the files, valid while the hook runs).
+    const LineList* lines = nullptr;
 };
 
 class Game {
@@ -151,6 +155,16 @@ class Game {
     /// planet of params.kindEntry (drawing its values and name from `random`), drawn at once
     /// onto the surface; nothing else is redrawn.
     Placed place(DrawSurface& surface, int x, int y);
+
+    /// The race layout's OK: lays out `options` beside the cluster list as it stands, on the map
+    /// size and cluster radius of `params`, and when that succeeds appends the lines as one
+    /// command (appendLayout). A layout that cannot be made changes nothing and is no command:
+    /// the result's message says why. The random source is not touched.
+    LayoutResult placeLayout(DrawSurface& surface, const LayoutOptions& options);
+    /// Appends `lines` to the cluster list as one command and draws their circles onto the
+    /// surface as DrawMap draws them; nothing else is redrawn. What placeLayout runs, and what
+    /// the journal's replay of a layout runs.
+    void appendLayout(DrawSurface& surface, const LineList& lines);
 
     /// A new placing mode was chosen: a cluster mode sets the view to clusters alone and
     /// redraws, unless the view already shows them. Nothing (no value) otherwise.

@@ -44,6 +44,7 @@ const Keyword kKeywords[] = {
     {Command::DeleteCluster, "delcl", 1}, {Command::DeletePlanet, "delpl", 1},
     {Command::NewMap, "newmap", 0},       {Command::Generate, "generate", 0},
     {Command::Report, "report", 0},       {Command::ShowReportedPlanets, "shown", 0},
+    {Command::PlaceLayout, "layout", 0},
 };
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -255,6 +256,17 @@ void JournalWriter::appendCommand(std::string& out, const CommandRecord& record)
             out += ' ';
             AppendNumber(out, record.y);
         }
+        if (record.command == Command::PlaceLayout) {
+            // The lines themselves: the replay appends them as they were, whatever the layout
+            // that made them.
+            const int count = record.lines ? record.lines->count() : 0;
+            out += ' ';
+            AppendNumber(out, count);
+            for (int i = 0; i < count; ++i) {
+                out += ' ';
+                out += EscapeField(record.lines->get(i));
+            }
+        }
         break;
     }
     changed(out, record.params);
@@ -357,6 +369,7 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         if (word == k.word)
             keyword = &k;
     int positional[2] = {0, 0};
+    LineList layoutLines;
     std::optional<JournalSave> save;
     const bool isClose = word == "close";
     if (keyword) {
@@ -367,6 +380,20 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
                 return std::string(word) + " needs " + std::to_string(keyword->positional) +
                        " numbers";
             positional[i] = *v;
+        }
+        if (keyword->command == Command::PlaceLayout) {
+            const std::optional<int> count =
+                next < fields.size() ? ParseInt(fields[next]) : std::optional<int>();
+            if (!count || *count < 0 || static_cast<std::size_t>(*count) > fields.size() - next - 1)
+                return std::string(word) + " needs the number of its lines and the lines";
+            ++next;
+            for (int i = 0; i < *count; ++i, ++next) {
+                std::optional<std::string> l = UnescapeField(fields[next]);
+                if (!l)
+                    return "broken escape in line " + std::to_string(i + 1) + " of " +
+                           std::string(word);
+                layoutLines.add(*l);
+            }
         }
     } else if (word == "save") {
         if (next < fields.size() && fields[next] == "cl")
@@ -448,6 +475,9 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
     }
     case Command::ShowReportedPlanets:
         game_.showReportedPlanets(surface_);
+        break;
+    case Command::PlaceLayout:
+        game_.appendLayout(surface_, layoutLines);
         break;
     case Command::Load:
         break;

@@ -6,7 +6,8 @@
 // Windows-1251 text ending in CR LF, like the game's other files.
 //
 // A line is a keyword and fields separated by single blanks. Positional fields come first
-// (the pixel of a click, the selected line), then the parameters that changed since the line
+// (the pixel of a click, the selected line, a layout's count of lines and the lines it
+// appended, each escaped as one field), then the parameters that changed since the line
 // before, as key=value (a run's line: those that differ from a fresh game's). Values are
 // escaped so that a field holds no blank and a line no line end: "\\" "\s" "\r" "\n" and
 // "\xHH" for the other control bytes; every other byte, Cyrillic included, stays as it is.
@@ -15,6 +16,7 @@
 //   run cl=<sha256> pl=- ini=<sha256> clbytes=50.00\s50.00\s1\r\n name=Big\sgame races=7
 //   redraw
 //   place 120 340 mode=3 kind=4
+//   layout 2 25.00\s25.00\s1 75.00\s75.00\s0
 //   undo
 //   generate hw=2
 //   report

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -133,7 +134,9 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "replay JOURNAL --out DIR",
                                "verify FOLDER [--allow-absent]",
                                "check FOLDER",
-                               "balance FOLDER [--csv FILE]",
+                               "balance FOLDER [--csv FILE] [--torus | --flat]",
+                               "place FOLDER --races N [--empty M] [--shape spread|lattice|ring] "
+                               "[--seed S] [--flat] [--no-margin]",
                                "archive FOLDER --out FILE.zip",
                                "games",
                                "--help"};
@@ -448,12 +451,22 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err.trimmed(), "wkrt-cli: Cannot create file " + nowhere);
 
+    // The wrap-around distance on request; straight stays the default.
+    r = RunCli({"balance", folder, "--torus"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.startsWith("Справедливость стартов. Расстояния: кратчайшие, с переходом "
+                                 "через край карты"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nRace001\tN=0\t50.00\t50.00\t141.42\t")) << "the same pair";
+    EXPECT_EQ(RunCli({"balance", folder, "--flat"}).out, RunCli({"balance", folder}).out);
+
     struct Case {
         QStringList args;
         const char* says;
     };
     const Case usage[] = {
         {{"balance"}, "balance takes one FOLDER"},
+        {{"balance", folder, "--torus", "--flat"}, "--torus and --flat exclude each other"},
         {{"balance", folder, "--csv"}, "--csv takes one FILE"},
         {{"balance", folder, folder}, "balance takes one FOLDER"},
         {{"check", "-x", folder}, "unknown option: -x"},
@@ -465,6 +478,103 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
+}
+
+// ---- the race layout ------------------------------------------------------------------------
+
+TEST_F(Cli, PlaceAppendsTheLayoutAsACloseWritesItAndPrintsTheRatio) {
+    // The tool's folder and the window's: the window starts with the lines the tool appended
+    // already in its list, and closes.
+    const QString windowFolder = folder + "window/";
+    const QString toolFolder = folder + "tool/";
+    ASSERT_TRUE(QDir().mkpath(windowFolder));
+    ASSERT_TRUE(QDir().mkpath(toolFolder));
+    const std::string settings = "[COMMON]\r\nGameSize=300\r\n[CLASTER]\r\nClasterSize=30\r\n";
+    Spit(toolFolder + "!CL.txt", " 0 0 0 \r\n");
+    Spit(toolFolder + "wKRT.ini", settings);
+    Spit(toolFolder + "wKRT.journal", "");
+
+    const CliRun r = RunCli(
+        {"place", toolFolder, "--races", "9", "--shape", "lattice", "--empty", "1", "--seed", "3"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Placed: races 9, empty clusters 1\n"
+                     "Nearest rival (wrap-around): smallest 100.00, largest 100.00, min/max 1.00\n"
+                     "Решётка 3 x 3; мест: 9\n");
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const std::string lines = Slurp(toolFolder + "!CL.txt");
+    EXPECT_EQ(lines.rfind("0 0 0\r\n50.00 50.00 1\r\n150.00 50.00 1\r\n", 0), 0u) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
+
+    Spit(windowFolder + "!CL.txt", lines);
+    Spit(windowFolder + "wKRT.ini", settings);
+    {
+        RecordingDialogs dialogs;
+        TForm1 form(windowFolder, dialogs);
+        form.Timer1->stop();
+        form.Timer1Timer();
+        ASSERT_TRUE(form.FormCloseQuery());
+    }
+    auto withoutJournal = [](std::map<QString, std::string> files) {
+        files.erase("wKRT.journal");
+        return files;
+    };
+    EXPECT_EQ(withoutJournal(Files(toolFolder)), Files(windowFolder));
+
+    // The layout is one journal entry, and the folder verifies against its journal.
+    const std::string journal = Slurp(toolFolder + "wKRT.journal");
+    EXPECT_NE(journal.find("\r\nlayout 10 50.00\\s50.00\\s1 "), std::string::npos) << journal;
+    const CliRun verify = RunCli({"verify", toolFolder});
+    EXPECT_EQ(verify.exit, 0) << verify.out.toStdString() << verify.err.toStdString();
+}
+
+TEST_F(Cli, PlaceRefusesWhatCannotBeMetAndWrongCommandLinesWritingNothing) {
+    Spit(path("!CL.txt"), "100.00 100.00 1\r\n");
+    const auto before = Files(folder);
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"place", folder, "--races", "17"},
+         1,
+         "wkrt-cli: 17 рас радиуса 25 не помещаются на карте 200 св.лет без перекрытия: не "
+         "более 12"},
+        {{"place", folder, "--races", "16", "--shape", "lattice"},
+         1,
+         "wkrt-cli: Решётка перекрывается с кластерами, что уже стоят на карте: выберите "
+         "«Равномерно»"},
+        {{"place", folder, "--races", "-2"}, 1, "wkrt-cli: Число рас не может быть отрицательным"},
+        {{"place", folder, "--races", "3", "--seed", "4294967296"},
+         1,
+         "wkrt-cli: Зерно расстановки: целое число от 0 до 4294967295"},
+        {{"place", folder}, 2, "place needs --races N"},
+        {{"place", "--races", "3"}, 2, "place takes one FOLDER"},
+        {{"place", folder, "--races"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "many"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "3", "--races", "4"}, 2, "--races given twice"},
+        {{"place", folder, "--races", "3", "--shape", "star"},
+         2,
+         "--shape takes spread, lattice or ring"},
+        {{"place", folder, "--races", "3", "--wide"}, 2, "unknown option: --wide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.exit, c.exit);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.says)) ||
+                    r.err.contains(QString::fromUtf8(c.says)))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("--help"), c.exit == 2);
+    }
+    EXPECT_EQ(Files(folder), before);
+
+    const CliRun help = RunCli({"place", "--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.contains("  place FOLDER --races N [--empty M] [--shape "
+                                  "spread|lattice|ring] [--seed S] [--flat] [--no-margin]\n"))
+        << help.out.toStdString();
 }
 
 } // namespace

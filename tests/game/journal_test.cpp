@@ -141,6 +141,52 @@ TEST(Journal, ReplayGivesTheRecordedGameWithUndoRedoAndAHandEditBetweenRuns) {
               std::count(journal.begin(), journal.begin() + secondRun, '\n') + 1);
 }
 
+TEST(Journal, ALayoutIsOneEntryAndOneUndoStepThatReplayToTheSameLines) {
+    std::string journal;
+    Game live;
+    LineList laidOut;
+    {
+        RecordedRun run(journal, nullptr);
+        run.load("100.00 100.00 1\r\n", "", Settings{});
+        LayoutOptions options;
+        options.races = 6;
+        options.empties = 2;
+        options.seed = 77;
+        const LayoutResult r = run.game.placeLayout(run.surface, options);
+        ASSERT_TRUE(r.ok) << r.message;
+        laidOut = run.game.clusters;
+        ASSERT_EQ(laidOut.count(), 9);
+        run.undo();
+        EXPECT_EQ(run.game.clusters, LineList{"100.00 100.00 1"}) << "one step for all 8 lines";
+        run.redo();
+        run.game.generate(run.surface, {});
+        run.recorder.close(run.game.params);
+        live = run.game;
+    }
+    // header, run, redraw, layout, undo, redraw, redo, redraw, generate, close
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 10) << journal;
+    const std::size_t entry = journal.find("\r\nlayout 8 ");
+    ASSERT_NE(entry, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("\r\nlayout", entry + 2), std::string::npos);
+
+    JournalReplay replay(FakeDigest);
+    const JournalReplayResult result = ReplayJournal(journal, replay);
+    ASSERT_EQ(result.error, std::nullopt) << result.error->line << ": " << result.error->text;
+    EXPECT_EQ(replay.game().clusters, laidOut);
+    EXPECT_EQ(replay.game().snapshot(), live.snapshot());
+    EXPECT_EQ(replay.clusterFile().bytes, LinesToBytes(laidOut));
+
+    // A layout entry whose count does not match its lines, or whose line is broken, is named.
+    const std::string head = std::string(JournalHeader) + "\r\nrun cl=- pl=- ini=-\r\n";
+    for (const char* bad :
+         {"layout 2 1.00\\s1.00\\s1\r\n", "layout x\r\n", "layout 1 1.00\\q\r\n"}) {
+        JournalReplay broken;
+        const JournalReplayResult e = ReplayJournal(head + bad, broken);
+        ASSERT_TRUE(e.error) << bad;
+        EXPECT_EQ(e.error->line, 3) << bad;
+    }
+}
+
 TEST(Journal, NamesTheLineItCannotReadAndLeavesATornLastLineOut) {
     const std::string head = std::string(JournalHeader) + "\r\nrun cl=- pl=- ini=-\r\n";
     struct Case {
@@ -259,6 +305,13 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
              game.generate(surface, {});
          }},
         {"report", [&] { game.report({}); }},
+        {"layout",
+         [&] {
+             LayoutOptions options;
+             options.races = 4;
+             options.empties = 2;
+             ASSERT_TRUE(game.placeLayout(surface, options).ok);
+         }},
         {"new map", [&] { game.newMap(surface); }},
     };
     UndoSteps steps;
