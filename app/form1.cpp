@@ -21,6 +21,7 @@
 #include "files/report_file.h"
 #include "files/settings.h"
 #include "files/text_file.h"
+#include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "picture/qimage_surface.h"
 #include "view/map_editing.h"
@@ -65,6 +66,15 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+
+QString TooManyPlanetsMessage(std::int64_t wanted) {
+    return QStringLiteral("Столько планет не сформировать: вышло бы %1, а за одно формирование "
+                          "можно не больше %2. Уменьшите число планет в кластере или число "
+                          "кластеров-рас.")
+        .arg(wanted)
+        .arg(krt::MaxGeneratedPlanets);
+}
+
 // Asked after the second failed close in a row; OK closes without saving.
 const QString kCloseWithoutSaving =
     QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
@@ -867,13 +877,14 @@ bool TForm1::settingsWritable() const {
 std::optional<QString> TForm1::saveSettings() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::SaveSettings(filePath(kSettingsFile), controlSettings());
+    return krt::WriteSettingsOnSave(filePath(kSettingsFile), controlSettings());
 }
 
-std::optional<QString> TForm1::writeAboutSection() {
+std::optional<QString> TForm1::saveSettingsOnClose() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::WriteAboutSection(filePath(kSettingsFile));
+    // The ABOUT section and the parameters replace the file once: a failure keeps it whole.
+    return krt::WriteSettingsOnClose(filePath(kSettingsFile), controlSettings());
 }
 
 // ---- sequences --------------------------------------------------------------------------
@@ -984,9 +995,7 @@ std::optional<QString> TForm1::writeCloseFiles() {
     if (!e)
         e = savePlanetList();
     if (!e)
-        e = writeAboutSection();
-    if (!e)
-        e = saveSettings();
+        e = saveSettingsOnClose();
     return e;
 }
 
@@ -1091,6 +1100,12 @@ void TForm1::SpeedButton3Click() {
 void TForm1::SpeedButton4Click() {
     if (busy())
         return;
+    // A run too large to finish is refused before the question: nothing changes.
+    readParameters();
+    if (const std::int64_t wanted = game_.planetsToGenerate(); wanted > krt::MaxGeneratedPlanets) {
+        dialogs_.information(this, TooManyPlanetsMessage(wanted));
+        return;
+    }
     if (!dialogs_.question(this, QStringLiteral("Заново формировать планеты Кластеров. Все, что "
                                                 "было сформированно до этого - будет удалено. "
                                                 "Продолжим ?")))

@@ -295,9 +295,9 @@ class TForm1 : public QMainWindow {
     /// not exist: stored values the program never read are not replaced.
     bool settingsWritable() const;
     std::optional<QString> saveSettings();
-    std::optional<QString> writeAboutSection();
-    /// The close's writes (the journal's line, both lists, ABOUT, the settings); the first
-    /// failure's text.
+    std::optional<QString> saveSettingsOnClose();
+    /// The close's writes (the journal's line, both lists, ABOUT and the settings in one
+    /// write); the first failure's text.
     std::optional<QString> writeCloseFiles();
     /// The Save command's writes (the journal's line, both lists, the settings); the first
     /// failure's text. Writing them all ends a row of failed closes.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,23 +65,47 @@ std::string InstanceMarkerName(const QString& programFileName) {
     return marker;
 }
 
+std::string InstanceFallbackFolder(const char* xdgStateHome, const char* home, uid_t uid) {
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/wkrt";
+    std::string base = home && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        // No usable HOME: the home folder of the user's account.
+        if (const passwd* account = ::getpwuid(uid);
+            account && account->pw_dir && account->pw_dir[0] == '/')
+            base = account->pw_dir;
+        else
+            return {};
+    }
+    return base + "/.local/state/wkrt";
+}
+
 std::string InstanceMarkerFolder(const char* xdgRuntimeDir, uid_t uid,
-                                 const std::string& tempFolder) {
+                                 const std::string& fallbackFolder) {
     struct stat st {};
     if (xdgRuntimeDir && xdgRuntimeDir[0] == '/' && IsPrivateFolder(xdgRuntimeDir, uid, st))
         return xdgRuntimeDir;
-    const std::string own = tempFolder + "/wKRT-" + std::to_string(uid);
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+    if (fallbackFolder.empty() || fallbackFolder.front() != '/')
         return {};
-    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+    // The folders on the way are made as mkdir -p makes them, each missing one private.
+    for (std::size_t slash = fallbackFolder.find('/', 1); slash != std::string::npos;
+         slash = fallbackFolder.find('/', slash + 1))
+        if (::mkdir(fallbackFolder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    if (::mkdir(fallbackFolder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(own.c_str(), 0700) != 0)
+    if (::lstat(fallbackFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
         return {};
-    return IsPrivateFolder(own, uid, st) ? own : std::string();
+    if ((st.st_mode & 077) != 0 && ::chmod(fallbackFolder.c_str(), 0700) != 0)
+        return {};
+    return IsPrivateFolder(fallbackFolder, uid, st) ? fallbackFolder : std::string();
 }
 
 std::string InstanceMarkerPath(const QString& programFileName) {
-    const std::string folder = InstanceMarkerFolder(std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
+    const uid_t uid = ::geteuid();
+    const std::string folder = InstanceMarkerFolder(
+        std::getenv("XDG_RUNTIME_DIR"), uid,
+        InstanceFallbackFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"), uid));
     if (folder.empty())
         return {};
     return folder + "/" + InstanceMarkerName(programFileName);

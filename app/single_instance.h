@@ -4,10 +4,12 @@
 //
 // The marker is a lock on a file "krt-instance-<program name without extension>.lock" in a
 // folder only the user can create files in: $XDG_RUNTIME_DIR (the session's own folder), or,
-// when that is not set or not private to the user, "/tmp/wKRT-<uid>" with mode 0700. Taking
-// the lock is one atomic step of the kernel, and the kernel drops it when the process ends in
-// any way (SIGKILL included), so a file left behind marks nothing. As the lock lives in the
-// file system, copies in another network namespace see it too.
+// when that is not set or not private to the user, the folder "wkrt" in the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state), under the user's home, with mode 0700. No folder that
+// other users can write into (such as /tmp) is used, so nobody else can put something in the
+// marker's place first. Taking the lock is one atomic step of the kernel, and the kernel drops
+// it when the process ends in any way (SIGKILL included), so a file left behind marks nothing.
+// As the lock lives in the file system, copies in another network namespace see it too.
 
 #include <QString>
 #include <functional>
@@ -23,12 +25,18 @@ namespace krt {
 /// unique and usable.
 std::string InstanceMarkerName(const QString& programFileName);
 
+/// The marker folder used when $XDG_RUNTIME_DIR will not do: `xdgStateHome` + "/wkrt" when
+/// that is an absolute path, else `home` (or, when that is not an absolute path, the home
+/// folder of the account of `uid`) + "/.local/state/wkrt". Empty when there is no home.
+std::string InstanceFallbackFolder(const char* xdgStateHome, const char* home, uid_t uid);
+
 /// The folder of the markers of user `uid`: `xdgRuntimeDir` when it names (absolute path, no
 /// symbolic link) a folder owned by `uid` that nobody else may enter; otherwise
-/// `tempFolder` + "/wKRT-<uid>", created with mode 0700 when missing and used only when it is a
-/// folder owned by `uid` (its mode is narrowed to 0700 when wider). Empty when neither will do.
+/// `fallbackFolder` (absolute), made with mode 0700 when missing, as are the folders on its way,
+/// and used only when it is a folder owned by `uid` (its mode is narrowed to 0700 when wider).
+/// Empty when neither will do.
 std::string InstanceMarkerFolder(const char* xdgRuntimeDir, uid_t uid,
-                                 const std::string& tempFolder = "/tmp");
+                                 const std::string& fallbackFolder);
 
 /// The marker of the running program for this process's user and environment; empty when no
 /// marker folder can be used.

@@ -123,7 +123,7 @@ UndoHistory::UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const 
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(kJournalFlushDelay);
     connect(flushTimer_, &QTimer::timeout, this, [this] {
-        if (std::optional<QString> e = journal_->flush())
+        if (std::optional<QString> e = journal_->flushLater())
             journalFailed(*e);
     });
 
@@ -267,6 +267,39 @@ void UndoHistory::startJournal() {
     showJournalState();
 }
 
+namespace {
+
+// The tooltip's reason why the journal is not written.
+QString JournalTroubleText(const JournalFile& journal) {
+    const QString leftAlone = QStringLiteral(" Файл журнала оставлен как есть.");
+    switch (journal.trouble()) {
+    case JournalFile::Trouble::None:
+        break;
+    case JournalFile::Trouble::NotAFile:
+        return QStringLiteral("На месте журнала стоит не обычный файл (папка, ссылка или "
+                              "другое).") +
+               leftAlone;
+    case JournalFile::Trouble::Unreadable:
+        return QStringLiteral("Журнал не читается.") + leftAlone;
+    case JournalFile::Trouble::NotWritable:
+        return QStringLiteral("Журнал нельзя дописать: нет права на запись.") + leftAlone;
+    case JournalFile::Trouble::TornLastLine:
+        return QStringLiteral("Последняя строка %1 журнала не окончена (у нее нет конца строки), "
+                              "и новая строка слилась бы с ней.")
+                   .arg(journal.troubleLine()) +
+               leftAlone +
+               QStringLiteral(" Допишите конец строки или удалите эту строку, и журнал будет "
+                              "вестись со следующего запуска.");
+    case JournalFile::Trouble::AppendFailed:
+        return QStringLiteral("Дописать журнал не удалось (нет места на диске?). Строки, "
+                              "начатые в этот раз, убраны; журнал будет вестись со следующего "
+                              "запуска.");
+    }
+    return {};
+}
+
+} // namespace
+
 void UndoHistory::showJournalState() {
     QString text, hint;
     switch (journal_->state()) {
@@ -286,13 +319,11 @@ void UndoHistory::showJournalState() {
         text = QStringLiteral("Журнал: ведется");
         if (const auto& bad = journal_->unreadable())
             text += QStringLiteral(", строка %1 не читается").arg(bad->line);
-        else if (journal_->tornLine())
-            text += QStringLiteral(", оборванная строка %1 отброшена").arg(*journal_->tornLine());
         hint = journal_->path();
         break;
     case JournalFile::State::Failed:
         text = QStringLiteral("Журнал: не пишется");
-        hint = QStringLiteral("Cannot create file %1").arg(journal_->path());
+        hint = JournalTroubleText(*journal_) + QLatin1Char('\n') + journal_->path();
         break;
     }
     ShowAnnouncedText(journalLabel_, text);

@@ -35,11 +35,11 @@ std::string Ratio(const std::optional<double>& ratio) {
     return ratio ? FixedText(*ratio, 2) : "-";
 }
 
-std::string BelowMedian(const FairnessRow& row) {
+std::string BelowMedian(const FairnessRow& row, MapDistance distance) {
     std::string out;
     for (int col = 0; col < FairnessColumnCount; ++col)
         if (row.low[col])
-            out += (out.empty() ? "" : "; ") + FairnessColumnTitle(col);
+            out += (out.empty() ? "" : "; ") + FairnessColumnTitle(col, distance);
     return out;
 }
 
@@ -79,11 +79,12 @@ std::string FairnessCell(int column, const std::optional<double>& value) {
 
 LineList FairnessTextLines(const FairnessTable& table) {
     LineList lines;
-    lines.add(std::string(texts::TableHeader));
+    lines.add(std::string(table.distance == MapDistance::WrapAround ? texts::TableHeaderWrap
+                                                                    : texts::TableHeader));
     std::string titles =
         std::string(texts::ColumnRace) + "\t" + std::string(texts::ColumnCluster) + "\tX\tY";
     for (int col = 0; col < FairnessColumnCount; ++col)
-        titles += "\t" + FairnessColumnTitle(col);
+        titles += "\t" + FairnessColumnTitle(col, table.distance);
     lines.add(titles);
     // Each row is written straight into the list's buffer.
     for (const FairnessRow& row : table.rows)
@@ -157,7 +158,7 @@ std::string FairnessCsv(const FairnessTable& table) {
     std::vector<std::string> head = {std::string(texts::ColumnRace),
                                      std::string(texts::ColumnCluster), "X", "Y"};
     for (int col = 0; col < FairnessColumnCount; ++col)
-        head.push_back(FairnessColumnTitle(col));
+        head.push_back(FairnessColumnTitle(col, table.distance));
     head.push_back(std::string(texts::BelowMedian));
     std::string out = CsvRecord(head);
     for (const FairnessRow& row : table.rows) {
@@ -165,7 +166,7 @@ std::string FairnessCsv(const FairnessTable& table) {
                                            FixedText(row.x, 2), FixedText(row.y, 2)};
         for (int col = 0; col < FairnessColumnCount; ++col)
             fields.push_back(row.values[col] ? FairnessCell(col, row.values[col]) : "");
-        fields.push_back(BelowMedian(row));
+        fields.push_back(BelowMedian(row, table.distance));
         out += CsvRecord(fields);
     }
     std::vector<std::string> summary = {std::string(texts::Summary), "", "", ""};

@@ -24,7 +24,7 @@ std::string FindingPlaces(const Finding& finding, int most = 8);
 std::string FairnessCell(int column, const std::optional<double>& value);
 
 /// A title line, one line per finding ("Замечаний нет" when there is none), an empty line,
-/// the table's header (distances are straight lines within the map), the column titles, one
+/// the table's header (which says how its distances were measured), the column titles, one
 /// line per race (a value more than 20 % below the median ends in "*") and the line of min/max
 /// ratios. Fields are separated by tabs.
 LineList CheckTextLines(const std::vector<Finding>& findings, const FairnessTable& table);

@@ -3,9 +3,12 @@
 // The fairness table: for every race, how far its rivals and the empty clusters are, what lies
 // around its home world within one, two and three cluster radii, and the race's own share of
 // the uninhabited planets. Distances are straight lines within the map (no way round its
-// edges): the game's own distance rule is not known here.
+// edges) unless the wrap-around distance is asked for, on the torus the map makes with the map
+// size as period (as the race layout measures by default): the game's own distance rule is not
+// known here.
 
 #include "check/map_check.h"
+#include "generator/map_distance.h"
 
 #include <optional>
 #include <string>
@@ -47,8 +50,8 @@ constexpr int BandColumn(int band, int k) {
 }
 /// Whether a column holds a distance or a sum (shown with two decimals) or a count.
 bool IsRealColumn(int column);
-/// The column's title, Windows-1251.
-std::string FairnessColumnTitle(int column);
+/// The column's title, Windows-1251; the two distance columns say how they measure.
+std::string FairnessColumnTitle(int column, MapDistance distance = MapDistance::Straight);
 
 struct FairnessRow {
     std::int32_t race = 0;
@@ -61,13 +64,18 @@ struct FairnessRow {
 };
 
 struct FairnessTable {
+    /// How the distances were measured.
+    MapDistance distance = MapDistance::Straight;
     std::vector<FairnessRow> rows;
     /// Per column: the smallest value divided by the largest; empty when the column has no
     /// value above 0.
     std::optional<double> minMaxRatio[FairnessColumnCount];
 };
 
-/// One row per usable race cluster, in race order.
-FairnessTable BuildFairnessTable(const MapReading& map);
+/// One row per usable race cluster, in race order. With the wrap-around distance every distance,
+/// the bands' and the shares' included, goes the shorter way round a map of the reading's map
+/// size; a map size below 1 has no way round, and the table then measures straight.
+FairnessTable BuildFairnessTable(const MapReading& map,
+                                 MapDistance distance = MapDistance::Straight);
 
 } // namespace krt

@@ -1,4 +1,5 @@
-// wkrt-cli balance FOLDER [--csv FILE]: the fairness table of the races over a game folder.
+// wkrt-cli balance FOLDER [--csv FILE] [--torus | --flat]: the fairness table of the races over
+// a game folder. Straight distances stay the default, so that the table reads as it always has.
 
 #include "check/check_text.h"
 #include "check/fairness.h"
@@ -18,6 +19,7 @@ int RunBalance(const QStringList& args, Streams io) {
     }
     QString folder, csv;
     bool haveFolder = false, haveCsv = false;
+    std::optional<MapDistance> distance;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--csv")) {
@@ -25,6 +27,12 @@ int RunBalance(const QStringList& args, Streams io) {
                 return PrintUsageError(io, QStringLiteral("--csv takes one FILE"));
             csv = args[++i];
             haveCsv = true;
+        } else if (a == QLatin1String("--torus") || a == QLatin1String("--flat")) {
+            const MapDistance d =
+                a == QLatin1String("--torus") ? MapDistance::WrapAround : MapDistance::Straight;
+            if (distance && *distance != d)
+                return PrintUsageError(io, QStringLiteral("--torus and --flat exclude each other"));
+            distance = d;
         } else if (a.startsWith(QLatin1Char('-'))) {
             return PrintUsageError(io, QStringLiteral("unknown option: %1").arg(a));
         } else if (haveFolder) {
@@ -42,7 +50,8 @@ int RunBalance(const QStringList& args, Streams io) {
         return FailWith(io, *lists.failure);
     const Game& g = lists.game;
     const FairnessTable table =
-        BuildFairnessTable(ReadMap(g.clusters, g.planets, CheckParamsOf(g.params)));
+        BuildFairnessTable(ReadMap(g.clusters, g.planets, CheckParamsOf(g.params)),
+                           distance.value_or(MapDistance::Straight));
     if (haveCsv) {
         const QByteArray utf8 = FromCp1251(FairnessCsv(table)).toUtf8();
         if (auto e = WriteWholeFile(csv, std::string(utf8.constData(), utf8.size())))

@@ -4,11 +4,13 @@
 #include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
+#include "cli/place_command.h"
 #include "cli/render.h"
 #include "files/cp1251.h"
 #include "files/journal_file.h"
 #include "files/report_file.h"
 #include "game/game.h"
+#include "generator/cluster_generator.h"
 #include "view/draw_surface.h"
 
 #include <functional>
@@ -106,14 +108,18 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
     Failure failure = s.folder.check();
     // A folder with a journal keeps it: the run goes into it as the window's would.
     JournalFile journal(s.folder.path());
+    auto warn = [&](const QString& error) {
+        Fail(io, QStringLiteral("warning: %1 (%2); the journal is not written")
+                     .arg(error, JournalTroubleReason(journal)));
+    };
     auto journalTrouble = [&] {
         if (std::optional<QString> e = journal.takeError())
-            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            warn(*e);
     };
     s.game.setCommandHook([&](const CommandRecord& record) {
         if (record.command == Command::Load) {
             if (std::optional<QString> e = journal.open())
-                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+                warn(*e);
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
         if (JournalRecorder* r = journal.recorder())
@@ -166,6 +172,14 @@ int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
         // The confirmation is answered with OK.
         const Generated g = s.game.generate(s.surface, {});
+        if (g.refused)
+            return {QStringLiteral("too many planets: the counts of a race cluster in %1 times "
+                                   "its race clusters give %2 planets, and one Generate makes "
+                                   "at most %3; nothing was written")
+                        .arg(s.folder.filePath(JournalSettingsFile))
+                        .arg(g.planets)
+                        .arg(MaxGeneratedPlanets),
+                    {}};
         return {std::nullopt,
                 QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
     });
@@ -190,6 +204,23 @@ int Report(const Subcommand& self, const QStringList& args, Streams io) {
     });
 }
 
+int Place(const Subcommand& self, const QStringList& args, Streams io) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    PlaceArguments place;
+    if (std::optional<QString> e = ParsePlaceArguments(args, place))
+        return UsageError(io, *e);
+    return RunOnFolder(self, {place.folder}, io, [&place](Session& s) -> Outcome {
+        // The layout's OK: one command, appended to the journal like any other.
+        const LayoutResult r = s.game.placeLayout(s.surface, place.options);
+        if (!r.ok)
+            return {FromCp1251(r.message), {}};
+        return {std::nullopt, PlaceSummary(r, place.options)};
+    });
+}
+
 const Subcommand Subcommands[] = {
     {"generate", "FOLDER",
      "fills every race cluster with its planets (the window's Generate, answered with OK)",
@@ -208,19 +239,29 @@ const Subcommand Subcommands[] = {
      "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
      "      printing the SHA-256 of each file",
      Replay},
-    {"verify", "FOLDER",
+    {"verify", "FOLDER [--allow-absent]",
      "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
      "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
-     "      of an unpacked archive (exit status 1 when they part or differ)",
+     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the\n"
+     "      journal wrote is absent; --allow-absent passes absent files by)",
      Verify},
     {"check", "FOLDER",
      "prints the map check's findings, one a line; exit status 1 when one is an error\n"
      "      (the window's check page; writes nothing)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance", "FOLDER [--csv FILE]",
+    {"balance", "FOLDER [--csv FILE] [--torus | --flat]",
      "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
-     "      (writes nothing else)",
+     "      (writes nothing else); distances are straight lines within the map (--flat, the\n"
+     "      default) or go the shorter way round the map's edges (--torus)",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"place",
+     "FOLDER --races N [--empty M] [--shape spread|lattice|ring] [--seed S] [--flat] "
+     "[--no-margin]",
+     "lays out N race clusters and M empty clusters evenly, appends them to the cluster list\n"
+     "      and prints the nearest-rival figures with their ratio (the race layout, then a\n"
+     "      close); distances go round the map's edges unless --flat, and centres keep a radius\n"
+     "      inside the edge unless --no-margin; exit status 1 when they do not fit",
+     Place},
     {"archive", "FOLDER --out FILE.zip",
      "writes the game's files (both lists, the settings, every report, the journal) and their\n"
      "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
@@ -274,8 +315,9 @@ std::string UsageText() {
         text += '\n';
     }
     text += "\n"
-            "Exit status: 0 done, 1 failed (the message names the file) or, for check, an error\n"
-            "found on the map, 2 a wrong command line.";
+            "Exit status: 0 done, 1 failed (the message names the file or, for place, says why\n"
+            "the clusters do not fit) or, for check, an error found on the map, 2 a wrong\n"
+            "command line.";
     return text;
 }
 

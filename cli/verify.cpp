@@ -17,16 +17,11 @@ namespace {
 /// Line `number` of the journal, shortened for a message.
 QString EntryText(const QString& journal, int number) {
     const FileRead read = ReadWholeFile(journal);
-    std::string_view text = read.bytes;
-    for (int i = 1; i < number; ++i) {
-        const std::size_t end = text.find("\r\n");
-        if (end == std::string_view::npos)
-            return {};
-        text.remove_prefix(end + 2);
-    }
-    std::string_view line = text.substr(0, text.find("\r\n"));
-    QString shown = FromCp1251(line.substr(0, 72));
-    if (line.size() > 72)
+    const std::optional<std::string_view> line = JournalLine(read.bytes, number);
+    if (!line)
+        return {};
+    QString shown = FromCp1251(line->substr(0, 72));
+    if (line->size() > 72)
         shown += QStringLiteral("...");
     return shown;
 }
@@ -79,15 +74,22 @@ ManifestCheck CheckManifest(const QString& folder, Streams io) {
 } // namespace
 
 int VerifyCommand(const QStringList& args, Streams io) {
-    for (const QString& a : args)
-        if (a.startsWith(QLatin1Char('-')))
+    QStringList folders;
+    bool allowAbsent = false;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--allow-absent"))
+            allowAbsent = true;
+        else if (a.startsWith(QLatin1Char('-')))
             return PrintUsageError(io, QStringLiteral("unknown option: %1").arg(a));
-    if (args.size() != 1)
+        else
+            folders << a;
+    }
+    if (folders.size() != 1)
         return PrintUsageError(io, QStringLiteral("verify takes one FOLDER"));
     if (!Cp1251Available())
         return FailWith(io,
                         QStringLiteral("the Windows-1251 text converter of Qt is not available"));
-    const QString given = args.front();
+    const QString given = folders.front();
     if (given.isEmpty() || !QFileInfo(given).isDir()) {
         PrintFailure(io, QStringLiteral("not a folder: %1").arg(given));
         return ExitFailed;
@@ -157,7 +159,12 @@ int VerifyCommand(const QStringList& args, Streams io) {
             c.file->state == ReplayedFile::State::Missing)
             continue;
         if (disk.status == FileRead::Status::Missing) {
-            PrintLine(io.out, QStringLiteral("absent   %1").arg(c.name));
+            // A file the journal wrote and the folder lacks proves nothing: it fails the check
+            // unless the caller said that absent files are to be passed by.
+            PrintLine(io.out,
+                      QStringLiteral("absent   %1 (line %2)").arg(c.name).arg(c.file->line));
+            if (!allowAbsent)
+                part(c.file->line, QStringLiteral("%1 is absent").arg(c.name));
             continue;
         }
         QString why;

@@ -315,6 +315,22 @@ bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,
                            countB, countN, countR, countT, list, placed, observer);
 }
 
+std::int64_t PlanetsToGenerate(const LineList& clusters, const GenerateParams& p) {
+    if ((p.hw <= 0 && p.dw <= 0) || p.radius < MinClusterRadius)
+        return 0;
+    // Seven counts below 2^31 each: the sum fits, and so does its product with a list count.
+    std::int64_t perCluster = 0;
+    for (int n : {p.hw, p.dw, p.super_, p.big, p.normal, p.rich, p.trash})
+        perCluster += std::max(n, 0);
+    std::int64_t usable = 0;
+    for (const std::string_view line : clusters) {
+        const ClusterReading c = ReadClusterLine(line);
+        if (!c.blank && c.isRace() && c.usable)
+            ++usable;
+    }
+    return perCluster * usable;
+}
+
 int GeneratePlanets(RandomState& random, const LineList& clusters, const GenerateParams& params,
                     LineList& planets, LineList& scratch,
                     const std::function<void()>& processEvents, const PlacementObserver* observer) {

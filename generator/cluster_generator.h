@@ -131,6 +131,20 @@ struct GenerateParams {
     double radius = 25;
 };
 
+/// The most planets one Generate may make. A race cluster has room for some thirty planets at
+/// their spacing; every further one takes all its attempts, so a run costs about 0.1 ms and a
+/// hundred bytes or more of memory for each planet it makes: four million planets take minutes
+/// and gigabytes already, and the counts of the spin edits, which have no bound of their own,
+/// could ask for thousands of times more. A run that would make more is refused before it
+/// starts (see PlanetsToGenerate), so that it never runs out of memory half-way.
+inline constexpr std::int64_t MaxGeneratedPlanets = 4'000'000;
+
+/// The number of planet lines GeneratePlanets would write for these clusters and parameters,
+/// found without drawing anything: the planets of one race cluster (none when both the HW and
+/// the DW count are 0 or below or the radius is below MinClusterRadius; counts below 0 count
+/// as 0) times the race clusters whose coordinates are readable.
+std::int64_t PlanetsToGenerate(const LineList& clusters, const GenerateParams& params);
+
 /// The Generate command after its confirmation: clears `planets`, walks `clusters` in list
 /// order and, for every race cluster (status above 0), takes the next race number, and, when
 /// its coordinates are readable, fills `scratch` (the window's Memo1) with

@@ -48,6 +48,15 @@ std::string_view TrimmedLine(std::string_view line) {
     return line.substr(b, e - b);
 }
 
+// The circle and the "N=" label of usable cluster line i.
+void DrawCluster(DrawSurface& surface, const ClusterReading& c, int i, int scale, std::int64_t r) {
+    const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
+    const Rgb colour = c.isRace() ? Yellow : Silver;
+    surface.setPen(colour, 1);
+    EllipseBox(surface, cx - r, cy - r, cx + r, cy + r);
+    surface.text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
+}
+
 // With no surface (the bitmap was refused) only the lines are written back, exactly as a
 // drawing would leave them. Returns whether a line was written back changed.
 bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius,
@@ -62,15 +71,10 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
         std::string_view t = TrimmedLine(clusters.get(i));
         if (!t.empty()) {
             const ClusterReading c = ReadClusterLine(t);
-            if (!c.usable) {
+            if (!c.usable)
                 t = {};
-            } else if (surface) {
-                const std::int64_t cx = PixelOf(c.x, scale), cy = PixelOf(c.y, scale);
-                const Rgb colour = c.isRace() ? Yellow : Silver;
-                surface->setPen(colour, 1);
-                EllipseBox(*surface, cx - r, cy - r, cx + r, cy + r);
-                surface->text(ClampPixel(cx), ClampPixel(cy), "N=" + std::to_string(i), colour);
-            }
+            else if (surface)
+                DrawCluster(*surface, c, i, scale, r);
         }
         if (t.size() != clusters.get(i).size()) {
             clusters.put(i, std::string(t));
@@ -131,6 +135,18 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
 }
 
 } // namespace
+
+void DrawClustersFrom(DrawSurface& surface, int scale, int clusterRadius, const LineList& clusters,
+                      int from) {
+    scale = EffectiveScale(scale);
+    const std::int64_t r = std::int64_t{clusterRadius} * scale;
+    for (int i = std::max(from, 0); i < clusters.count(); ++i) {
+        const ClusterReading c = ReadClusterLine(clusters.get(i));
+        if (c.usable)
+            DrawCluster(surface, c, i, scale, r);
+    }
+    surface.finish();
+}
 
 namespace detail {
 

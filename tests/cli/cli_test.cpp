@@ -5,6 +5,7 @@
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 #include "tests/cli/cli_run.h"
+#include "tests/files/link_cases.h"
 
 #include <QAction>
 #include <QDir>
@@ -14,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 using krt::test::CliRun;
 using krt::test::RecordingDialogs;
@@ -129,9 +132,11 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "report FOLDER",
                                "render FOLDER --png FILE [--scale N] [--marks]",
                                "replay JOURNAL --out DIR",
-                               "verify FOLDER",
+                               "verify FOLDER [--allow-absent]",
                                "check FOLDER",
-                               "balance FOLDER [--csv FILE]",
+                               "balance FOLDER [--csv FILE] [--torus | --flat]",
+                               "place FOLDER --races N [--empty M] [--shape spread|lattice|ring] "
+                               "[--seed S] [--flat] [--no-margin]",
                                "archive FOLDER --out FILE.zip",
                                "games",
                                "--help"};
@@ -256,9 +261,86 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
 }
 
+TEST_F(Cli, AGenerateTooLargeIsRefusedAndRunningOutOfMemoryIsAFailure) {
+    Spit(path("!CL.txt"), "100 100 1\r\n");
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=10000000\r\n");
+    const auto before = Files(folder);
+    CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "wkrt-cli: too many planets: the counts of a race cluster in " + folder +
+                         "wKRT.ini times its race clusters give 10000013 planets, and one "
+                         "Generate makes at most 4000000; nothing was written\n");
+    EXPECT_EQ(Files(folder), before);
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit below";
+#else
+    // Within the limit, but more than 400 MB of address space give: the allocation that fails
+    // ends the tool as a failure with a message, and no file is touched.
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=3999000\r\n");
+    const auto within = Files(folder);
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const struct rlimit limit { 400ul << 20, 400ul << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"generate", folder});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
+              "wkrt-cli: out of memory; the files not written yet are as they were\n");
+    EXPECT_EQ(Files(folder), within);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
+}
+
+TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {
+    // The same table as the window's test: a link is used exactly when the window uses it.
+    for (const krt::test::LinkCase& c : krt::test::LinkCases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir base;
+        const QString b = base.path() + "/";
+        ASSERT_TRUE(krt::test::MakeLinkCase(b, c));
+        const QString link = b + "game/!CL.txt";
+        const QString target = QFile::symLinkTarget(link);
+        const CliRun r = RunCli({"generate", b + "game"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.usedFile) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, "Races: 1, planets: 14\n");
+            // The close writes the cluster list back through the link.
+            EXPECT_EQ(Slurp(b + c.usedFile), "50.00 50.00 1\r\n");
+            EXPECT_TRUE(QFileInfo::exists(b + "game/!PL.txt"));
+        } else {
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err, "wkrt-cli: Cannot open file " + link + "\n");
+            EXPECT_FALSE(QFileInfo::exists(b + "game/!PL.txt")) << "nothing written";
+            if (QFileInfo::exists(b + "out/real.txt")) {
+                EXPECT_EQ(Slurp(b + "out/real.txt"), krt::test::kLinkedClusters);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(Cli, RenderPrintsNoWarningOfQtsOwn) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR"); // Qt would say it is not set
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"render", folder, "--png", path("map.png")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), "");
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()),
+              "Ok. -> " + path("map.png") + "\n");
+}
 
 TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
     SeedFolder(folder);
@@ -378,12 +460,22 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err.trimmed(), "wkrt-cli: Cannot create file " + nowhere);
 
+    // The wrap-around distance on request; straight stays the default.
+    r = RunCli({"balance", folder, "--torus"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.startsWith("Справедливость стартов. Расстояния: кратчайшие, с переходом "
+                                 "через край карты"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nRace001\tN=0\t50.00\t50.00\t141.42\t")) << "the same pair";
+    EXPECT_EQ(RunCli({"balance", folder, "--flat"}).out, RunCli({"balance", folder}).out);
+
     struct Case {
         QStringList args;
         const char* says;
     };
     const Case usage[] = {
         {{"balance"}, "balance takes one FOLDER"},
+        {{"balance", folder, "--torus", "--flat"}, "--torus and --flat exclude each other"},
         {{"balance", folder, "--csv"}, "--csv takes one FILE"},
         {{"balance", folder, folder}, "balance takes one FOLDER"},
         {{"check", "-x", folder}, "unknown option: -x"},
@@ -395,6 +487,103 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
+}
+
+// ---- the race layout ------------------------------------------------------------------------
+
+TEST_F(Cli, PlaceAppendsTheLayoutAsACloseWritesItAndPrintsTheRatio) {
+    // The tool's folder and the window's: the window starts with the lines the tool appended
+    // already in its list, and closes.
+    const QString windowFolder = folder + "window/";
+    const QString toolFolder = folder + "tool/";
+    ASSERT_TRUE(QDir().mkpath(windowFolder));
+    ASSERT_TRUE(QDir().mkpath(toolFolder));
+    const std::string settings = "[COMMON]\r\nGameSize=300\r\n[CLASTER]\r\nClasterSize=30\r\n";
+    Spit(toolFolder + "!CL.txt", " 0 0 0 \r\n");
+    Spit(toolFolder + "wKRT.ini", settings);
+    Spit(toolFolder + "wKRT.journal", "");
+
+    const CliRun r = RunCli(
+        {"place", toolFolder, "--races", "9", "--shape", "lattice", "--empty", "1", "--seed", "3"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Placed: races 9, empty clusters 1\n"
+                     "Nearest rival (wrap-around): smallest 100.00, largest 100.00, min/max 1.00\n"
+                     "Решётка 3 x 3; мест: 9\n");
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const std::string lines = Slurp(toolFolder + "!CL.txt");
+    EXPECT_EQ(lines.rfind("0 0 0\r\n50.00 50.00 1\r\n150.00 50.00 1\r\n", 0), 0u) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
+
+    Spit(windowFolder + "!CL.txt", lines);
+    Spit(windowFolder + "wKRT.ini", settings);
+    {
+        RecordingDialogs dialogs;
+        TForm1 form(windowFolder, dialogs);
+        form.Timer1->stop();
+        form.Timer1Timer();
+        ASSERT_TRUE(form.FormCloseQuery());
+    }
+    auto withoutJournal = [](std::map<QString, std::string> files) {
+        files.erase("wKRT.journal");
+        return files;
+    };
+    EXPECT_EQ(withoutJournal(Files(toolFolder)), Files(windowFolder));
+
+    // The layout is one journal entry, and the folder verifies against its journal.
+    const std::string journal = Slurp(toolFolder + "wKRT.journal");
+    EXPECT_NE(journal.find("\r\nlayout 10 50.00\\s50.00\\s1 "), std::string::npos) << journal;
+    const CliRun verify = RunCli({"verify", toolFolder});
+    EXPECT_EQ(verify.exit, 0) << verify.out.toStdString() << verify.err.toStdString();
+}
+
+TEST_F(Cli, PlaceRefusesWhatCannotBeMetAndWrongCommandLinesWritingNothing) {
+    Spit(path("!CL.txt"), "100.00 100.00 1\r\n");
+    const auto before = Files(folder);
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"place", folder, "--races", "17"},
+         1,
+         "wkrt-cli: 17 рас радиуса 25 не помещаются на карте 200 св.лет без перекрытия: не "
+         "более 12"},
+        {{"place", folder, "--races", "16", "--shape", "lattice"},
+         1,
+         "wkrt-cli: Решётка перекрывается с кластерами, что уже стоят на карте: выберите "
+         "«Равномерно»"},
+        {{"place", folder, "--races", "-2"}, 1, "wkrt-cli: Число рас не может быть отрицательным"},
+        {{"place", folder, "--races", "3", "--seed", "4294967296"},
+         1,
+         "wkrt-cli: Зерно расстановки: целое число от 0 до 4294967295"},
+        {{"place", folder}, 2, "place needs --races N"},
+        {{"place", "--races", "3"}, 2, "place takes one FOLDER"},
+        {{"place", folder, "--races"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "many"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "3", "--races", "4"}, 2, "--races given twice"},
+        {{"place", folder, "--races", "3", "--shape", "star"},
+         2,
+         "--shape takes spread, lattice or ring"},
+        {{"place", folder, "--races", "3", "--wide"}, 2, "unknown option: --wide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.exit, c.exit);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.says)) ||
+                    r.err.contains(QString::fromUtf8(c.says)))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("--help"), c.exit == 2);
+    }
+    EXPECT_EQ(Files(folder), before);
+
+    const CliRun help = RunCli({"place", "--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.contains("  place FOLDER --races N [--empty M] [--shape "
+                                  "spread|lattice|ring] [--seed S] [--flat] [--no-margin]\n"))
+        << help.out.toStdString();
 }
 
 } // namespace

@@ -375,3 +375,40 @@ TEST(GenerateClusterPlanets, HugeAndOddCentresDoNotCrash) {
 }
 
 } // namespace
+
+TEST(PlanetsToGenerate, CountsWhatGeneratePlanetsWritesWithoutDrawing) {
+    const LineList clusters{"10 10 1", "20 20 0", "abc 5 1", "", "30 30 2", "  40 40 1  "};
+    struct Case {
+        const char* name;
+        GenerateParams p;
+    };
+    GenerateParams negative;
+    negative.normal = -5;
+    negative.dw = -1;
+    GenerateParams noInhabited;
+    noInhabited.hw = 0;
+    noInhabited.dw = 0;
+    GenerateParams dwOnly;
+    dwOnly.hw = -2;
+    dwOnly.dw = 3;
+    GenerateParams small;
+    small.radius = 19;
+    GenerateParams edge;
+    edge.radius = 20;
+    for (const Case& c : {Case{"defaults", {}}, Case{"negative counts", negative},
+                          Case{"no HW and no DW", noInhabited}, Case{"DW alone", dwOnly},
+                          Case{"radius 19", small}, Case{"radius 20", edge}}) {
+        SCOPED_TRACE(c.name);
+        RandomState random;
+        LineList planets, scratch;
+        GeneratePlanets(random, clusters, c.p, planets, scratch, {});
+        EXPECT_EQ(PlanetsToGenerate(clusters, c.p), planets.count());
+    }
+    // Counts far beyond the limit are counted exactly, without overflow.
+    GenerateParams huge;
+    for (int* n :
+         {&huge.hw, &huge.dw, &huge.super_, &huge.big, &huge.normal, &huge.rich, &huge.trash})
+        *n = 2147483647;
+    EXPECT_EQ(PlanetsToGenerate(clusters, huge), std::int64_t{3} * 7 * 2147483647);
+    EXPECT_GT(PlanetsToGenerate(clusters, huge), MaxGeneratedPlanets);
+}
