@@ -61,10 +61,10 @@ median_ms() {
     fi
     start=$(now_ns)
     if [ -x /usr/bin/time ]; then
-      /usr/bin/time -f "%U %S" -o "$work/one" "$cli" "$@" >/dev/null
+      /usr/bin/time -f "%U %S" -o "$work/one" "${prog:-$cli}" "$@" >/dev/null
       awk '{ printf "%d\n", ($1 + $2) * 1000 }' "$work/one" >>"$work/cpu"
     else
-      "$cli" "$@" >/dev/null
+      "${prog:-$cli}" "$@" >/dev/null
     fi
     end=$(now_ns)
     echo $(((end - start) / 1000000)) >>"$work/wall"
@@ -89,3 +89,6 @@ echo "wkrt-cli report, $planets planets:" \
 echo "wkrt-cli balance, $planets planets:" \
   "median $(median_ms balance "$work/planets140000") over $runs runs (target 120 ms)"
 echo "wkrt-cli --help: median $(median_ms --help "") over $runs runs (target 5 ms)"
+# What the timing itself costs (the clock and /usr/bin/time around a program that does
+# nothing): the --help figure less this is the tool's own.
+echo "the same timing around /bin/true: median $(prog=/bin/true median_ms --help "")"

@@ -153,7 +153,7 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     EXPECT_TRUE(help.out.endsWith("command line.\n")) << help.out.toStdString();
     EXPECT_EQ(RunCli({"-h"}).out, help.out);
     for (const char* command : {"generate", "report", "render", "replay", "verify", "check",
-                                "balance", "archive", "games"}) {
+                                "balance", "place", "archive", "games"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
         const CliRun own = RunCli({command, "--help"});
