@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -96,6 +97,12 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
 
 // ---- the table model ------------------------------------------------------------------------
 
+bool FairnessModel::IsCompactColumn(int column) {
+    const int value = column - LeadColumns;
+    return column == 0 || value == ColumnToRival || value == ColumnShareCount ||
+           value == ColumnShareSize || value == ColumnShareResources;
+}
+
 FairnessModel::FairnessModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void FairnessModel::setTable(FairnessTable table) {
@@ -154,7 +161,8 @@ QVariant FairnessModel::data(const QModelIndex& index, int role) const {
         case 3:
             return QString::number(r.y, 'f', 2);
         default:
-            return Text(FairnessCell(value, r.values[value]));
+            // The caption's mark beside the shading: colour alone would not tell it.
+            return Text(FairnessCell(value, r.values[value]) + (r.low[value] ? "*" : ""));
         }
     case SortRole:
         switch (col) {
@@ -193,6 +201,10 @@ QVariant FairnessModel::data(const QModelIndex& index, int role) const {
 QVariant FairnessModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::ToolTipRole && section - LeadColumns >= ColumnShareCount)
+        return Text(FairnessColumnTitle(section - LeadColumns)) +
+               QStringLiteral(": неосвоенные планеты в пределах трёх радиусов кластера от HW "
+                              "расы, которые ближе к ней, чем к любой чужой HW");
     switch (section) {
     case 0:
         return Text(texts::ColumnRace);
@@ -216,6 +228,63 @@ bool FairnessSortModel::lessThan(const QModelIndex& left, const QModelIndex& rig
         return sortOrder() == Qt::AscendingOrder;
     return left.data(FairnessModel::SortRole).toDouble() <
            right.data(FairnessModel::SortRole).toDouble();
+}
+
+// ---- the whole table's window ---------------------------------------------------------------
+
+namespace {
+
+// The table's look in both views: rows by value, the list order until a title is clicked.
+void SetUpTableView(QTableView* view, QAbstractItemModel* model) {
+    view->setModel(model);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the table for the next control; the arrow keys move between its
+    // cells.
+    view->setTabKeyNavigation(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setDefaultSectionSize(56);
+    // Long titles wrap onto up to five lines (and are whole in the tooltips).
+    QHeaderView* header = view->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setTextElideMode(Qt::ElideNone);
+    header->setMinimumHeight(5 * view->fontMetrics().height() + 6);
+}
+
+// Every column as wide as its values (at least the default width): the titles wrap instead.
+void FitColumnsToValues(QTableView* view) {
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        view->setColumnWidth(
+            c, std::max(view->horizontalHeader()->defaultSectionSize(),
+                        static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c)));
+}
+
+} // namespace
+
+FairnessWindow::FairnessWindow(FairnessModel* model, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FairnessWindow"));
+    setWindowTitle(QStringLiteral("Справедливость стартов — вся таблица"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* caption = new QLabel(Text(texts::TableHeader), this);
+    caption->setObjectName(QStringLiteral("LabelBalanceFull"));
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
+    auto* sorted = new FairnessSortModel(this);
+    sorted->setSourceModel(model);
+    TV_BalanceFull = new QTableView(this);
+    TV_BalanceFull->setObjectName(QStringLiteral("TV_BalanceFull"));
+    TV_BalanceFull->setAccessibleName(QStringLiteral("Вся таблица справедливости стартов"));
+    SetUpTableView(TV_BalanceFull, sorted);
+    connect(sorted, &QAbstractItemModel::modelReset, this,
+            [this] { FitColumnsToValues(TV_BalanceFull); });
+    layout->addWidget(TV_BalanceFull, 1);
+    // Wide enough for a good part of the columns; the user's size is kept while the run lasts.
+    resize(960, 420);
 }
 
 // ---- the page -------------------------------------------------------------------------------
@@ -245,6 +314,15 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     LB_Check->setUniformItemSizes(true);
     connect(LB_Check, &QListView::activated, this,
             [this](const QModelIndex& index) { showFindingLine(index.row()); });
+    // Enter and Space on a finding do what a double click does.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+        auto* s = new QShortcut(keys, LB_Check);
+        s->setContext(Qt::WidgetShortcut);
+        s->setObjectName(QStringLiteral("LB_CheckShowShortcut"));
+        connect(s, &QShortcut::activated, this,
+                [this] { showFindingLine(LB_Check->currentIndex().row()); });
+    }
 
     auto* balance = new QWidget(split);
     balance->setObjectName(QStringLiteral("BalancePanel"));
@@ -263,15 +341,25 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     TV_Balance = new QTableView(balance);
     TV_Balance->setObjectName(QStringLiteral("TV_Balance"));
     TV_Balance->setAccessibleName(QStringLiteral("Таблица справедливости стартов"));
-    TV_Balance->setModel(sorted_);
-    TV_Balance->setSortingEnabled(true);
-    TV_Balance->sortByColumn(-1, Qt::AscendingOrder); // list order until a header is clicked
-    TV_Balance->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV_Balance->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TV_Balance->verticalHeader()->setVisible(false);
-    TV_Balance->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    TV_Balance->horizontalHeader()->setDefaultSectionSize(56);
+    SetUpTableView(TV_Balance, sorted_);
+    // The compact columns share the page's width, the race's as wide as its names.
+    TV_Balance->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    TV_Balance->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    showCompactColumns();
+    // A reset of the model may show every column again.
+    connect(sorted_, &QAbstractItemModel::modelReset, this, &CheckPage::showCompactColumns);
+    followRows(TV_Balance, sorted_);
     bl->addWidget(TV_Balance, 1);
+    auto* more = new QHBoxLayout;
+    more->addStretch(1);
+    BtnBalanceFull = new QPushButton(QStringLiteral("Вся таблица…"), balance);
+    BtnBalanceFull->setObjectName(QStringLiteral("BtnBalanceFull"));
+    BtnBalanceFull->setToolTip(
+        QStringLiteral("Таблица справедливости со всеми столбцами в отдельном окне"));
+    BtnBalanceFull->setAccessibleName(BtnBalanceFull->toolTip());
+    connect(BtnBalanceFull, &QPushButton::clicked, this, &CheckPage::showFullTable);
+    more->addWidget(BtnBalanceFull);
+    bl->addLayout(more);
     split->addWidget(LB_Check);
     split->addWidget(balance);
     split->setSizes({120, 200});
@@ -332,8 +420,12 @@ CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
 
 } // namespace
 
+bool CheckPage::tableWanted() const {
+    return notebook_->currentWidget() == this || (fullTable_ && fullTable_->isVisible());
+}
+
 void CheckPage::refresh() {
-    refreshWith(notebook_->currentWidget() == this, true);
+    refreshWith(tableWanted(), true);
 }
 
 void CheckPage::refreshWith(bool withTable, bool mayWait) {
@@ -450,6 +542,44 @@ void CheckPage::showFindingLine(int row) {
         return;
     const LineRef& ref = f.lines.front();
     hooks_.revealLine(ref.list, ref.line);
+}
+
+void CheckPage::showCompactColumns() {
+    for (int c = 0; c < sorted_->columnCount(); ++c)
+        TV_Balance->setColumnHidden(c, !FairnessModel::IsCompactColumn(c));
+}
+
+void CheckPage::followRows(QTableView* view, QSortFilterProxyModel* sorted) {
+    const auto follow = [this, sorted](const QModelIndex& index) {
+        if (index.isValid())
+            selectRaceCluster(sorted->mapToSource(index).row());
+    };
+    connect(view, &QAbstractItemView::clicked, this, follow);
+    connect(view, &QAbstractItemView::activated, this, follow);
+}
+
+void CheckPage::selectRaceCluster(int row) {
+    const std::vector<FairnessRow>& rows = model_->table().rows;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return;
+    hooks_.selectLine(MapList::Clusters, rows[static_cast<std::size_t>(row)].clusterLine);
+}
+
+void CheckPage::showFullTable() {
+    if (!fullTable_) {
+        fullTable_ = new FairnessWindow(model_, window());
+        followRows(fullTable_->TV_BalanceFull,
+                   qobject_cast<QSortFilterProxyModel*>(fullTable_->TV_BalanceFull->model()));
+    }
+    // The table is worked out while the page or this window is on show: opened from elsewhere,
+    // it is made now.
+    const bool made = tableWanted();
+    FitColumnsToValues(fullTable_->TV_BalanceFull);
+    fullTable_->show();
+    fullTable_->raise();
+    fullTable_->activateWindow();
+    if (!made)
+        refresh();
 }
 
 void CheckPage::saveCsv(const QString& caption, const QString& bareName,

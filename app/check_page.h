@@ -11,6 +11,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QSortFilterProxyModel>
@@ -34,7 +35,9 @@ class Dialogs;
 class Game;
 
 /// The fairness table for a QTableView: race, cluster, X, Y and every value column, then the
-/// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text.
+/// min/max line. Sorting (through FairnessSortModel) goes by the values, not by their text. A
+/// value more than 20 % below the median is shaded and ends in "*", as the table's caption
+/// says.
 class FairnessModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -44,6 +47,10 @@ class FairnessModel : public QAbstractTableModel {
     static constexpr int SortRole = Qt::UserRole;
     /// True on the min/max line.
     static constexpr int SummaryRole = Qt::UserRole + 1;
+
+    /// The columns the page shows of the table: the race, the distance to the nearest rival
+    /// home world and the race's own share; the others are in the whole table's window.
+    static bool IsCompactColumn(int column);
 
     explicit FairnessModel(QObject* parent = nullptr);
     void setTable(FairnessTable table);
@@ -87,6 +94,15 @@ class FairnessSortModel : public QSortFilterProxyModel {
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
+/// The whole fairness table, every column, in a window of its own beside the main window. It
+/// is made once and hidden when closed, so it keeps its size for the rest of the run.
+class FairnessWindow : public QDialog {
+    Q_OBJECT
+  public:
+    FairnessWindow(FairnessModel* model, QWidget* parent);
+    QTableView* TV_BalanceFull;
+};
+
 class CheckPage : public QWidget {
     Q_OBJECT
   public:
@@ -97,8 +113,9 @@ class CheckPage : public QWidget {
               QWidget* parent = nullptr);
 
     /// Checks the window's lists with the controls' values of the moment, shows the findings,
-    /// the table (while the page is the notebook's current one; else it is emptied and made when
-    /// the page is opened) and the counts on the status line.
+    /// the table (while the page is the notebook's current one or the whole table's window is
+    /// open; else it is emptied and made when either is opened) and the counts on the status
+    /// line.
     void refresh();
     /// The last command's result, shown on the status line after the counts; empty for none.
     /// With `withErrors`, the count of errors the check finds is added to it
@@ -129,12 +146,21 @@ class CheckPage : public QWidget {
     void writeTextFile();
     /// Selects the first line a finding concerns in its list and shows that list.
     void showFindingLine(int row);
+    /// Selects the cluster of the table's row `row` (of the model, not of a sorted view) in
+    /// "Кластеры", where the map rings it; the page stays on show. Nothing for the min/max line.
+    void selectRaceCluster(int row);
+    /// "Вся таблица…": shows the whole table's window (made on first use) and brings it to
+    /// the front.
+    void showFullTable();
+    /// The whole table's window; null until it is first shown.
+    FairnessWindow* fullTable() const { return fullTable_; }
     /// The path writeTextFile writes.
     QString textFilePath() const;
 
     QListView* LB_Check;
     QLabel* LabelBalance;
     QTableView* TV_Balance;
+    QPushButton* BtnBalanceFull;
     QPushButton* BtnBalanceCsv;
     QPushButton* BtnCheckCsv;
     QPushButton* BtnCheckText;
@@ -154,6 +180,13 @@ class CheckPage : public QWidget {
     void saveCsv(const QString& caption, const QString& bareName,
                  const std::function<std::string()>& csvText);
     void showStatusLine();
+    /// Whether the table is on show: the page is the notebook's current one, or the whole
+    /// table's window is open.
+    bool tableWanted() const;
+    /// Hides in TV_Balance the columns the compact table leaves to the whole table.
+    void showCompactColumns();
+    /// A click or Enter on a row of `view` (over `sorted`) selects that race's cluster.
+    void followRows(QTableView* view, QSortFilterProxyModel* sorted);
 
     Game& game_;
     Dialogs& dialogs_;
@@ -174,6 +207,7 @@ class CheckPage : public QWidget {
     QFutureWatcher<void>* watcher_;
     /// Set to stop the check in the background at its next step.
     std::shared_ptr<std::atomic<bool>> stop_;
+    FairnessWindow* fullTable_ = nullptr;
 };
 
 /// "1 раса", "2 расы", "5 рас": the Russian plural of a count, with the count.

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -44,6 +46,28 @@ SaveFileAnswer QtDialogs::saveFileName(QWidget* parent, const QString& title,
                                                filters.join(QStringLiteral(";;")), &chosen);
     answer.filter = std::max<qsizetype>(0, filters.indexOf(chosen));
     return answer;
+}
+
+std::optional<QString> Dialogs::askText(QWidget*, const QString&, const QString&, const QString&) {
+    return std::nullopt;
+}
+
+QString Dialogs::chooseFolder(QWidget*, const QString&, const QString&) {
+    return {};
+}
+
+std::optional<QString> QtDialogs::askText(QWidget* parent, const QString& title,
+                                          const QString& label, const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 } // namespace krt

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -35,6 +36,13 @@ class Dialogs {
     virtual SaveFileAnswer saveFileName(QWidget* parent, const QString& title,
                                         const QString& suggested, const QStringList& filters,
                                         int filter);
+    /// A box titled `title` asking for one line of text under `label`, starting with
+    /// `initial`: the text given, or nothing when the user cancelled. This base cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& initial);
+    /// The folder box titled `title`, opening at `start`: the folder chosen, or an empty text
+    /// when the user cancelled. This base cancels.
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
     /// The save-file box with one file type `filter`: the chosen path, or an empty text when
     /// the user cancelled.
     QString askSavePath(QWidget* parent, const QString& title, const QString& suggested,
@@ -52,6 +60,9 @@ class QtDialogs : public Dialogs {
     void showModal(QDialog& dialog) override;
     SaveFileAnswer saveFileName(QWidget* parent, const QString& title, const QString& suggested,
                                 const QStringList& filters, int filter) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& initial) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
 };
 
 } // namespace krt

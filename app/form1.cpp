@@ -4,6 +4,8 @@
 #include "app/accessibility.h"
 #include "app/answering.h"
 #include "app/check_page.h"
+#include "app/elided_label.h"
+#include "app/game_menu.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
 #include "app/line_list_model.h"
@@ -20,6 +22,7 @@
 #include "files/report_file.h"
 #include "files/settings.h"
 #include "files/text_file.h"
+#include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "picture/qimage_surface.h"
 #include "view/map_editing.h"
@@ -64,6 +67,15 @@ namespace {
 const QString kClusterFile = QStringLiteral("!CL.txt");
 const QString kPlanetFile = QStringLiteral("!PL.txt");
 const QString kSettingsFile = QStringLiteral("wKRT.ini");
+
+QString TooManyPlanetsMessage(std::int64_t wanted) {
+    return QStringLiteral("Столько планет не сформировать: вышло бы %1, а за одно формирование "
+                          "можно не больше %2. Уменьшите число планет в кластере или число "
+                          "кластеров-рас.")
+        .arg(wanted)
+        .arg(krt::MaxGeneratedPlanets);
+}
+
 // Asked after the second failed close in a row; OK closes without saving.
 const QString kCloseWithoutSaving =
     QStringLiteral("Сохранить на диск не удалось. Все несохраненное будет потеряно. Закрыть "
@@ -241,7 +253,8 @@ void TForm1::createControls() {
                                       "разместить кластеры"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollBox1->setWidget(Image1);
-    // ScrollBox1 fills Panel3 until FitMapLayout fixes its place (see eventFilter).
+    // ScrollBox1 fills Panel3 and follows it when a splitter moves (see eventFilter): the map
+    // field shrinks with its column and scrolls, instead of lying under the column beside it.
     Panel3->installEventFilter(this);
     connect(Image1, &krt::MapImage::pressed, this, &TForm1::Image1MouseDown);
     connect(Image1, &krt::MapImage::moved, this, &TForm1::Image1MouseMove);
@@ -375,6 +388,11 @@ void TForm1::createControls() {
         l->setContentsMargins(0, 0, 0, 0);
         TN1 = new QTabWidget(GroupBox4);
         TN1->setObjectName(QStringLiteral("TN1"));
+        // All four page tabs in sight with their whole captions: no scroll arrows and no
+        // shortening, so the parameter column is as wide as the tabs need.
+        TN1->setElideMode(Qt::ElideNone);
+        TN1->setUsesScrollButtons(false);
+        TN1->tabBar()->setExpanding(true);
         l->addWidget(TN1);
     }
 
@@ -507,12 +525,17 @@ void TForm1::createControls() {
         LabelXY = MakeLabel("LabelXY", QStringLiteral("..."), Panel1);
         row->addWidget(LabelXY);
         // The status line beside the readout: what the last command did and what the program
-        // has to say about the map. Empty until something is said.
-        LabelStatus = MakeLabel("LabelStatus", QString(), Panel1);
-        LabelStatus->setAccessibleName(QStringLiteral("Состояние"));
+        // has to say about the map. Empty until something is said. A long line (a report path)
+        // is shortened on the screen, never widening the window past the screen; its tooltip
+        // holds it whole.
+        LabelStatus = new krt::ElidedLabel(Panel1);
+        LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+        // A screen reader hears the line itself, and each new one.
+        LabelStatus->setAccessibleDescription(QStringLiteral("Состояние"));
         LabelStatus->setContentsMargins(16, 0, 4, 0);
         row->addWidget(LabelStatus, 1);
-        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus, &QLabel::setText);
+        connect(checkPage_, &krt::CheckPage::statusLineChanged, LabelStatus,
+                [this](const QString& text) { krt::ShowAnnouncedText(LabelStatus, text); });
         Panel8 = MakePanel("Panel8", Panel1, false);
         Panel8->setFixedWidth(23);
         auto* p8 = new QHBoxLayout(Panel8);
@@ -569,6 +592,8 @@ void TForm1::createMenus() {
     attach(LB_Cl, PopupMenu1);
     attach(LB_Pl, PopupMenu3);
     attach(Image1, PopupMenu2);
+    krt::ExposeMenu(PopupMenu1);
+    krt::ExposeMenu(PopupMenu3);
 }
 
 void TForm1::createShortcuts() {
@@ -585,6 +610,11 @@ void TForm1::createShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_R), SpeedButton5);
     krt::AttachListKeys(LB_Cl, PopupMenu1, N3);
     krt::AttachListKeys(LB_Pl, PopupMenu3, N5);
+    // The cluster list's "Поменять статус" without its menu.
+    auto* status = new QShortcut(QKeySequence(Qt::Key_F2), LB_Cl);
+    status->setContext(Qt::WidgetShortcut);
+    status->setObjectName(QStringLiteral("LB_ClStatusShortcut"));
+    connect(status, &QShortcut::activated, N4, &QAction::trigger);
     chainTabOrder();
 }
 
@@ -598,7 +628,31 @@ krt::WindowHooks TForm1::hooks() {
     h.putError = [this](const QString& text) { showError(text); };
     h.selectedIn = [this](krt::MapList list) { return selectedLine(list); };
     h.revealLine = [this](krt::MapList list, int line) { showLine(list, line); };
+    h.selectLine = [this](krt::MapList list, int line) {
+        if (list == krt::MapList::Clusters)
+            setClusterIndex(line);
+        else
+            setPlanetIndex(line);
+    };
     h.showModel = [this] { showGame(); };
+    h.saveAsClose = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeCloseFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
+    h.saveNow = [this] {
+        if (busy())
+            return false;
+        if (std::optional<QString> e = writeSaveFiles()) {
+            showError(*e);
+            return false;
+        }
+        return true;
+    };
     return h;
 }
 
@@ -608,6 +662,9 @@ void TForm1::createParts() {
     history_ =
         new krt::UndoHistory(game_, dialogs_, hooks(), AppFolder,
                              {this, Panel5, SpeedButton5, Panel1, LabelStatus, mapView_->viewMenu});
+    gameMenu_ =
+        new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
+                          krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
 }
 
 void TForm1::chainTabOrder() {
@@ -855,13 +912,14 @@ bool TForm1::settingsWritable() const {
 std::optional<QString> TForm1::saveSettings() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::SaveSettings(filePath(kSettingsFile), controlSettings());
+    return krt::WriteSettingsOnSave(filePath(kSettingsFile), controlSettings());
 }
 
-std::optional<QString> TForm1::writeAboutSection() {
+std::optional<QString> TForm1::saveSettingsOnClose() {
     if (!settingsWritable())
         return std::nullopt;
-    return krt::WriteAboutSection(filePath(kSettingsFile));
+    // The ABOUT section and the parameters replace the file once: a failure keeps it whole.
+    return krt::WriteSettingsOnClose(filePath(kSettingsFile), controlSettings());
 }
 
 // ---- sequences --------------------------------------------------------------------------
@@ -982,7 +1040,6 @@ void TForm1::FitMapLayout() {
 
     processEvents();
     ScrollBox1->setGeometry(Panel3->contentsRect());
-    scrollBoxFollowsPanel_ = false;
     processEvents();
 }
 
@@ -995,24 +1052,38 @@ void TForm1::removeSaveLeftovers() {
                              ::geteuid());
 }
 
+std::optional<QString> TForm1::writeCloseFiles() {
+    history_->closing();
+    // A large list is written while the window answers: nothing else runs meanwhile.
+    BusyScope busy(*this);
+    std::optional<QString> e = saveClusterList();
+    if (!e)
+        e = savePlanetList();
+    if (!e)
+        e = saveSettingsOnClose();
+    return e;
+}
+
+std::optional<QString> TForm1::writeSaveFiles() {
+    history_->saving(krt::JournalSave::All);
+    BusyScope busy(*this);
+    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings})
+        if (std::optional<QString> e = (this->*save)())
+            return e;
+    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    return std::nullopt;
+}
+
 bool TForm1::FormCloseQuery() {
     if (busy()) {
         closePending_ = true;
         return false;
     }
-    history_->closing();
     std::optional<QString> e;
     {
-        // A large list is written while the window answers: nothing else runs meanwhile, and a
-        // close asked for then is this one.
+        // A close asked for while this one writes is this very close.
         BusyScope busy(*this);
-        e = saveClusterList();
-        if (!e)
-            e = savePlanetList();
-        if (!e)
-            e = writeAboutSection();
-        if (!e)
-            e = saveSettings();
+        e = writeCloseFiles();
         closePending_ = false;
     }
     if (!e)
@@ -1034,7 +1105,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == Panel3 && scrollBoxFollowsPanel_)
+        if (watched == Panel3)
             ScrollBox1->setGeometry(Panel3->contentsRect());
         else if (watched == Panel2)
             Panel2Resize();
@@ -1094,20 +1165,19 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton3Click() {
     if (busy())
         return;
-    history_->saving(krt::JournalSave::All);
-    BusyScope busy(*this);
-    for (auto save : {&TForm1::saveClusterList, &TForm1::savePlanetList, &TForm1::saveSettings}) {
-        if (auto e = (this->*save)()) {
-            showError(*e);
-            return;
-        }
-    }
-    failedCloses_ = 0; // the disk takes the files again: a later failed close is a first one
+    if (std::optional<QString> e = writeSaveFiles())
+        showError(*e);
 }
 
 void TForm1::SpeedButton4Click() {
     if (busy())
         return;
+    // A run too large to finish is refused before the question: nothing changes.
+    readParameters();
+    if (const std::int64_t wanted = game_.planetsToGenerate(); wanted > krt::MaxGeneratedPlanets) {
+        dialogs_.information(this, TooManyPlanetsMessage(wanted));
+        return;
+    }
     if (!dialogs_.question(this, QStringLiteral("Заново формировать планеты Кластеров. Все, что "
                                                 "было сформированно до этого - будет удалено. "
                                                 "Продолжим ?")))

@@ -13,6 +13,7 @@
 // half-changed lists, and a close asked for meanwhile waits until the command has ended.
 
 #include "app/dialogs.h"
+#include "app/elided_label.h"
 #include "app/event_pacer.h"
 #include "app/window_hooks.h"
 #include "files/list_prefetch.h"
@@ -41,6 +42,7 @@ class QToolButton;
 
 namespace krt {
 class CheckPage;
+class GameMenu;
 class TAboutBox;
 class LineListModel;
 class MapImage;
@@ -155,6 +157,9 @@ class TForm1 : public QMainWindow {
     /// Undo, redo and the journal (app/undo_history.h).
     krt::UndoHistory& history() { return *history_; }
 
+    /// The games: new, open, save as, archive, the recent ones (app/game_menu.h).
+    krt::GameMenu& gameMenu() { return *gameMenu_; }
+
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
 
@@ -178,7 +183,9 @@ class TForm1 : public QMainWindow {
     QFrame* Panel1;
     QWidget* Panel8;
     QLabel* LabelXY;
-    QLabel* LabelStatus; // the status line beside LabelXY
+    /// The status line beside LabelXY: text() holds the whole line, which a narrow window
+    /// paints shortened in the middle.
+    krt::ElidedLabel* LabelStatus;
 
     QLineEdit* Edit1;
     krt::SpinEdit* SE_SizeM;
@@ -295,7 +302,13 @@ class TForm1 : public QMainWindow {
     /// not exist: stored values the program never read are not replaced.
     bool settingsWritable() const;
     std::optional<QString> saveSettings();
-    std::optional<QString> writeAboutSection();
+    std::optional<QString> saveSettingsOnClose();
+    /// The close's writes (the journal's line, both lists, ABOUT and the settings in one
+    /// write); the first failure's text.
+    std::optional<QString> writeCloseFiles();
+    /// The Save command's writes (the journal's line, both lists, the settings); the first
+    /// failure's text. Writing them all ends a row of failed closes.
+    std::optional<QString> writeSaveFiles();
     /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
     void removeSaveLeftovers();
     void endBusy();
@@ -309,6 +322,7 @@ class TForm1 : public QMainWindow {
     krt::TAboutBox* aboutBox_ = nullptr;
     krt::UndoHistory* history_ = nullptr;
     krt::CheckPage* checkPage_ = nullptr;
+    krt::GameMenu* gameMenu_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;
@@ -324,7 +338,6 @@ class TForm1 : public QMainWindow {
     ListState clusterState_ = ListState::NotRead;
     ListState planetState_ = ListState::NotRead;
     bool settingsLoaded_ = false;
-    bool scrollBoxFollowsPanel_ = true;
     int busyDepth_ = 0;
     bool closePending_ = false;
     /// The event rounds of the long commands and of the redraws they hold the lock for.

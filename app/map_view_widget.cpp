@@ -1,5 +1,6 @@
 #include "app/map_view_widget.h"
 
+#include "app/accessibility.h"
 #include "app/dialogs.h"
 #include "app/map_image.h"
 #include "app/window_hooks.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,18 +43,30 @@ QRect LogicalRect(const QRect& device, double ratio) {
 
 } // namespace
 
-/// The legend of the kind marks, fixed in the view's top-right corner above the scrolled map.
+/// The legend of the kind marks, above the scrolled map, in the view's top-right corner until
+/// the mouse drags it elsewhere (off a cluster it would hide). It keeps its distance from the
+/// view's top-right corner when the view changes size, and always stays inside the view.
 class MapLegend : public QWidget {
   public:
     explicit MapLegend(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("MapLegend"));
         setAccessibleName(QStringLiteral("Легенда типов планет"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(QStringLiteral("Легенда типов планет: её можно перетащить мышью"));
+        setCursor(Qt::OpenHandCursor);
         resize(sizeHint());
     }
     QSize sizeHint() const override {
         const double r = devicePixelRatioF();
         return (QSizeF(LegendSize(r)) / r).toSize() + QSize(1, 1);
+    }
+    /// Puts the legend at its distance from the view's top-right corner, inside the view.
+    void place() {
+        resize(sizeHint());
+        const QSize room = parentWidget()->size();
+        const int x = room.width() - width() - fromTopRight_.x();
+        move(std::clamp(x, 0, std::max(0, room.width() - width())),
+             std::clamp(fromTopRight_.y(), 0, std::max(0, room.height() - height())));
+        raise();
     }
 
   protected:
@@ -62,6 +76,29 @@ class MapLegend : public QWidget {
         p.scale(1 / r, 1 / r);
         PaintLegend(p, QPoint(0, 0), r);
     }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        grab_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!grab_)
+            return QWidget::mouseMoveEvent(event);
+        const QPoint topLeft = mapToParent(event->position().toPoint()) - *grab_;
+        fromTopRight_ = {parentWidget()->width() - width() - topLeft.x(), topLeft.y()};
+        place();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!grab_ || event->button() != Qt::LeftButton)
+            return QWidget::mouseReleaseEvent(event);
+        grab_.reset();
+        setCursor(Qt::OpenHandCursor);
+    }
+
+  private:
+    QPoint fromTopRight_{6, 6};
+    std::optional<QPoint> grab_;
 };
 
 /// Paints the marks (when on) and the rings over Image1's bitmap.
@@ -123,7 +160,8 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
                               {QKeySequence(Qt::CTRL | Qt::Key_0)});
     fitAction =
         action("FitAction", QStringLiteral("Вписать в окно"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
-    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"), {});
+    marksAction = action("MarksAction", QStringLiteral("Типы планет цветом"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_T)});
     marksAction->setCheckable(true);
     savePictureAction = action("SavePictureAction", QStringLiteral("Сохранить картинку…"),
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
@@ -141,11 +179,12 @@ MapViewControls::MapViewControls(Game& game, Dialogs& dialogs, WindowHooks hooks
     viewMenu->addAction(marksAction);
     viewMenu->addSeparator();
     viewMenu->addAction(savePictureAction);
+    ExposeMenu(viewMenu);
 
     // On the status bar, left of the About button: the zoom and the view menu's button.
     zoomLabel = new QLabel(places.statusBar);
     zoomLabel->setObjectName(QStringLiteral("LabelZoom"));
-    zoomLabel->setAccessibleName(QStringLiteral("Масштаб вида"));
+    zoomLabel->setAccessibleDescription(QStringLiteral("Масштаб вида"));
     zoomLabel->setContentsMargins(4, 0, 4, 0);
     viewButton = new QToolButton(places.statusBar);
     viewButton->setObjectName(QStringLiteral("ViewButton"));
@@ -253,9 +292,18 @@ void MapViewControls::fit(bool enlarge) {
     showZoom();
 }
 
+QString ZoomText(double zoom) {
+    // Whole per cent, thousands set off by a thin space: "6 %", "60 %", "1 600 %".
+    const auto percent = static_cast<qint64>(std::llround(zoom * 100));
+    QString digits = QString::number(percent);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QChar(0x2009));
+    return digits + QStringLiteral(" %");
+}
+
 void MapViewControls::showZoom() {
     const double z = image_->zoom();
-    zoomLabel->setText(QString::number(z * 100, 'g', z < 0.1 ? 2 : 3) + QStringLiteral(" %"));
+    ShowAnnouncedText(zoomLabel, ZoomText(z));
     zoomInAction->setEnabled(z < MapImage::MaxZoom);
     zoomOutAction->setEnabled(z > MapImage::MinZoom);
 }
@@ -466,10 +514,7 @@ void MapViewControls::updateHighlight(bool scroll) {
 // ---- marks and the picture ------------------------------------------------------------
 
 void MapViewControls::placeLegend() {
-    QWidget* viewport = scrollBox_->viewport();
-    legend_->resize(legend_->sizeHint());
-    legend_->move(std::max(0, viewport->width() - legend_->width() - 6), 6);
-    legend_->raise();
+    legend_->place();
 }
 
 void MapViewControls::setMarks(bool on) {

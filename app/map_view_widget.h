@@ -33,6 +33,10 @@ class MapImage;
 class MapLegend;
 struct Redrawn;
 
+/// The zoom as the status bar shows it: whole per cent, thousands set off by a thin space
+/// ("1 600 %").
+QString ZoomText(double zoom);
+
 class MapViewControls : public QObject {
     Q_OBJECT
   public:

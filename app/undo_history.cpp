@@ -1,5 +1,6 @@
 #include "app/undo_history.h"
 
+#include "app/accessibility.h"
 #include "app/dialogs.h"
 #include "app/free_memory.h"
 #include "app/window_hooks.h"
@@ -102,13 +103,16 @@ UndoHistory::UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const 
 
     journalLabel_ = new QLabel(places.statusBar);
     journalLabel_->setObjectName(QStringLiteral("LabelJournal"));
-    journalLabel_->setAccessibleName(QStringLiteral("Журнал"));
     journalLabel_->setContentsMargins(4, 0, 4, 0);
     if (auto* bar = qobject_cast<QBoxLayout*>(places.statusBar->layout()))
         bar->insertWidget(bar->indexOf(places.statusLine) + 1, journalLabel_);
 
     startJournal_ = new QAction(QStringLiteral("Вести журнал игры…"), this);
     startJournal_->setObjectName(QStringLiteral("StartJournalAction"));
+    // The key works anywhere in the window, as the view menu's keys do.
+    startJournal_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    startJournal_->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(startJournal_);
     connect(startJournal_, &QAction::triggered, this, &UndoHistory::startJournal);
     journalLabel_->addAction(startJournal_);
     journalLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -119,7 +123,7 @@ UndoHistory::UndoHistory(Game& game, Dialogs& dialogs, WindowHooks hooks, const 
     flushTimer_->setSingleShot(true);
     flushTimer_->setInterval(kJournalFlushDelay);
     connect(flushTimer_, &QTimer::timeout, this, [this] {
-        if (std::optional<QString> e = journal_->flush())
+        if (std::optional<QString> e = journal_->flushLater())
             journalFailed(*e);
     });
 
@@ -265,6 +269,39 @@ void UndoHistory::startJournal() {
     showJournalState();
 }
 
+namespace {
+
+// The tooltip's reason why the journal is not written.
+QString JournalTroubleText(const JournalFile& journal) {
+    const QString leftAlone = QStringLiteral(" Файл журнала оставлен как есть.");
+    switch (journal.trouble()) {
+    case JournalFile::Trouble::None:
+        break;
+    case JournalFile::Trouble::NotAFile:
+        return QStringLiteral("На месте журнала стоит не обычный файл (папка, ссылка или "
+                              "другое).") +
+               leftAlone;
+    case JournalFile::Trouble::Unreadable:
+        return QStringLiteral("Журнал не читается.") + leftAlone;
+    case JournalFile::Trouble::NotWritable:
+        return QStringLiteral("Журнал нельзя дописать: нет права на запись.") + leftAlone;
+    case JournalFile::Trouble::TornLastLine:
+        return QStringLiteral("Последняя строка %1 журнала не окончена (у нее нет конца строки), "
+                              "и новая строка слилась бы с ней.")
+                   .arg(journal.troubleLine()) +
+               leftAlone +
+               QStringLiteral(" Допишите конец строки или удалите эту строку, и журнал будет "
+                              "вестись со следующего запуска.");
+    case JournalFile::Trouble::AppendFailed:
+        return QStringLiteral("Дописать журнал не удалось (нет места на диске?). Строки, "
+                              "начатые в этот раз, убраны; журнал будет вестись со следующего "
+                              "запуска.");
+    }
+    return {};
+}
+
+} // namespace
+
 void UndoHistory::showJournalState() {
     QString text, hint;
     switch (journal_->state()) {
@@ -276,24 +313,24 @@ void UndoHistory::showJournalState() {
         }
         text = QStringLiteral("Журнал: нет");
         hint = QStringLiteral("Журнал игры не ведется. Чтобы вести его, выберите «Вести журнал "
-                              "игры…» в меню «Вид» (или создайте пустой файл wKRT.journal в "
-                              "папке игры): программа начнет его при следующем запуске");
+                              "игры…» в меню «Вид» или нажмите Ctrl+J (или создайте пустой файл "
+                              "wKRT.journal в папке игры): программа начнет его при следующем "
+                              "запуске");
         break;
     case JournalFile::State::On:
         text = QStringLiteral("Журнал: ведется");
         if (const auto& bad = journal_->unreadable())
             text += QStringLiteral(", строка %1 не читается").arg(bad->line);
-        else if (journal_->tornLine())
-            text += QStringLiteral(", оборванная строка %1 отброшена").arg(*journal_->tornLine());
         hint = journal_->path();
         break;
     case JournalFile::State::Failed:
         text = QStringLiteral("Журнал: не пишется");
-        hint = QStringLiteral("Cannot create file %1").arg(journal_->path());
+        hint = JournalTroubleText(*journal_) + QLatin1Char('\n') + journal_->path();
         break;
     }
-    journalLabel_->setText(text);
+    ShowAnnouncedText(journalLabel_, text);
     journalLabel_->setToolTip(hint);
+    journalLabel_->setAccessibleDescription(hint);
     startJournal_->setEnabled(journal_->state() == JournalFile::State::Off &&
                               !journalFromNextStart_);
 }

@@ -30,9 +30,18 @@ struct WindowHooks {
     std::function<int(MapList list)> selectedIn;
     /// Selects a line in "Кластеры" or "Планеты" and shows that list.
     std::function<void(MapList list, int line)> revealLine;
+    /// Selects a line in "Кластеры" or "Планеты" (the map rings it) and leaves the page on
+    /// show as it is.
+    std::function<void(MapList list, int line)> selectLine;
     /// Shows the model's state anew after it was put back (an undo or redo): the race count,
     /// both lists and the map.
     std::function<void()> showModel;
+    /// Saves the game as a close does (the journal's line, both lists, the ABOUT section, the
+    /// settings), before the window leaves it for another game. False when a write failed: its
+    /// error box has been shown, and the window stays, as after a failed close.
+    std::function<bool()> saveAsClose;
+    /// Saves the game as the Save command does; false, after the error box, when a write failed.
+    std::function<bool()> saveNow;
 };
 
 } // namespace krt

@@ -21,7 +21,11 @@ std::string Places(const Finding& f, MapList list, int most) {
             out += texts::More;
             break;
         }
-        out += (shown > 0 ? ", " : "") + std::to_string(ref.line + 1);
+        // Clusters by the label the map draws at them ("N=0" for the first line), planets by
+        // their line in the list, counted from 1.
+        out +=
+            (shown > 0 ? ", " : "") + (list == MapList::Clusters ? "N=" + std::to_string(ref.line)
+                                                                 : std::to_string(ref.line + 1));
         ++shown;
     }
     // The lines a finding does not name are those behind its last one.
@@ -36,11 +40,11 @@ std::string Ratio(const std::optional<double>& ratio) {
     return ratio ? FixedText(*ratio, 2) : "-";
 }
 
-std::string BelowMedian(const FairnessRow& row) {
+std::string BelowMedian(const FairnessRow& row, MapDistance distance) {
     std::string out;
     for (int col = 0; col < FairnessColumnCount; ++col)
         if (row.low[col])
-            out += (out.empty() ? "" : "; ") + FairnessColumnTitle(col);
+            out += (out.empty() ? "" : "; ") + FairnessColumnTitle(col, distance);
     return out;
 }
 
@@ -61,29 +65,49 @@ std::string FindingPlaces(const Finding& finding, int most) {
     return out;
 }
 
-std::string FairnessCell(int column, const std::optional<double>& value) {
+namespace {
+
+void AppendFairnessCell(std::string& out, int column, const std::optional<double>& value) {
     if (!value)
-        return "-";
-    if (IsRealColumn(column))
-        return FixedText(*value, 2);
-    return FixedText(*value, 0);
+        out += '-';
+    else
+        AppendFixedText(out, *value, IsRealColumn(column) ? 2 : 0);
+}
+
+} // namespace
+
+std::string FairnessCell(int column, const std::optional<double>& value) {
+    std::string out;
+    AppendFairnessCell(out, column, value);
+    return out;
 }
 
 LineList FairnessTextLines(const FairnessTable& table) {
     LineList lines;
-    lines.add(std::string(texts::TableHeader));
+    lines.add(std::string(table.distance == MapDistance::WrapAround ? texts::TableHeaderWrap
+                                                                    : texts::TableHeader));
     std::string titles =
         std::string(texts::ColumnRace) + "\t" + std::string(texts::ColumnCluster) + "\tX\tY";
     for (int col = 0; col < FairnessColumnCount; ++col)
-        titles += "\t" + FairnessColumnTitle(col);
+        titles += "\t" + FairnessColumnTitle(col, table.distance);
     lines.add(titles);
-    for (const FairnessRow& row : table.rows) {
-        std::string line = RaceName(row.race) + "\tN=" + std::to_string(row.clusterLine) + "\t" +
-                           FixedText(row.x, 2) + "\t" + FixedText(row.y, 2);
-        for (int col = 0; col < FairnessColumnCount; ++col)
-            line += "\t" + FairnessCell(col, row.values[col]) + (row.low[col] ? "*" : "");
-        lines.add(line);
-    }
+    // Each row is written straight into the list's buffer.
+    for (const FairnessRow& row : table.rows)
+        lines.addWritten([&](std::string& line) {
+            line += RaceName(row.race);
+            line += "\tN=";
+            line += std::to_string(row.clusterLine);
+            line += '\t';
+            AppendFixedText(line, row.x, 2);
+            line += '\t';
+            AppendFixedText(line, row.y, 2);
+            for (int col = 0; col < FairnessColumnCount; ++col) {
+                line += '\t';
+                AppendFairnessCell(line, col, row.values[col]);
+                if (row.low[col])
+                    line += '*';
+            }
+        });
     std::string summary = std::string(texts::Summary) + "\t\t\t";
     for (int col = 0; col < FairnessColumnCount; ++col)
         summary += "\t" + Ratio(table.minMaxRatio[col]);
@@ -139,7 +163,7 @@ std::string FairnessCsv(const FairnessTable& table) {
     std::vector<std::string> head = {std::string(texts::ColumnRace),
                                      std::string(texts::ColumnCluster), "X", "Y"};
     for (int col = 0; col < FairnessColumnCount; ++col)
-        head.push_back(FairnessColumnTitle(col));
+        head.push_back(FairnessColumnTitle(col, table.distance));
     head.push_back(std::string(texts::BelowMedian));
     std::string out = CsvRecord(head);
     for (const FairnessRow& row : table.rows) {
@@ -147,7 +171,7 @@ std::string FairnessCsv(const FairnessTable& table) {
                                            FixedText(row.x, 2), FixedText(row.y, 2)};
         for (int col = 0; col < FairnessColumnCount; ++col)
             fields.push_back(row.values[col] ? FairnessCell(col, row.values[col]) : "");
-        fields.push_back(BelowMedian(row));
+        fields.push_back(BelowMedian(row, table.distance));
         out += CsvRecord(fields);
     }
     std::vector<std::string> summary = {std::string(texts::Summary), "", "", ""};

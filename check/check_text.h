@@ -14,8 +14,9 @@ namespace krt {
 
 /// "ошибка: <text>" and so on.
 std::string FindingLine(const Finding& finding);
-/// The lines a finding concerns, 1-based: "кластеры 3, 4; планеты 17"; at most `most` numbers
-/// per list, then "…" (also behind the last line of a finding that names only some).
+/// The lines a finding concerns: clusters by the labels the map draws at them, planets by their
+/// line in the list counted from 1: "кластеры N=2, N=3; строки планет 17"; at most `most`
+/// numbers per list, then "…" (also behind the last line of a finding that names only some).
 std::string FindingPlaces(const Finding& finding, int most = 8);
 
 /// The value as the table shows it: two decimals for distances and sums, whole numbers for
@@ -23,7 +24,7 @@ std::string FindingPlaces(const Finding& finding, int most = 8);
 std::string FairnessCell(int column, const std::optional<double>& value);
 
 /// A title line, one line per finding ("Замечаний нет" when there is none), an empty line,
-/// the table's header (distances are straight lines within the map), the column titles, one
+/// the table's header (which says how its distances were measured), the column titles, one
 /// line per race (a value more than 20 % below the median ends in "*") and the line of min/max
 /// ratios. Fields are separated by tabs.
 LineList CheckTextLines(const std::vector<Finding>& findings, const FairnessTable& table);

@@ -1,16 +1,20 @@
 #include "cli/commands.h"
 
 #include "cli/game_folder.h"
+#include "cli/games_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/map_reading.h"
+#include "cli/place_command.h"
 #include "cli/render.h"
 #include "files/cp1251.h"
 #include "files/journal_file.h"
 #include "files/report_file.h"
 #include "game/game.h"
+#include "generator/cluster_generator.h"
 #include "view/draw_surface.h"
 
 #include <functional>
+#include <string>
 
 namespace krt::cli {
 
@@ -63,10 +67,9 @@ struct Outcome {
 
 using FolderCommand = std::function<Outcome(Session&)>;
 
+/// A subcommand's name (as in the usage text's table) and its function.
 struct Subcommand {
     const char* name;
-    const char* arguments;
-    const char* summary;
     int (*run)(const Subcommand& self, const QStringList& args, Streams io);
 };
 
@@ -104,14 +107,18 @@ int RunOnFolder(const Subcommand& self, const QStringList& args, Streams io,
     Failure failure = s.folder.check();
     // A folder with a journal keeps it: the run goes into it as the window's would.
     JournalFile journal(s.folder.path());
+    auto warn = [&](const QString& error) {
+        Fail(io, QStringLiteral("warning: %1 (%2); the journal is not written")
+                     .arg(error, JournalTroubleReason(journal)));
+    };
     auto journalTrouble = [&] {
         if (std::optional<QString> e = journal.takeError())
-            Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+            warn(*e);
     };
     s.game.setCommandHook([&](const CommandRecord& record) {
         if (record.command == Command::Load) {
             if (std::optional<QString> e = journal.open())
-                Fail(io, QStringLiteral("warning: %1; the journal is not written").arg(*e));
+                warn(*e);
             journal.takeSettingsFile(s.folder.filePath(JournalSettingsFile));
         }
         if (JournalRecorder* r = journal.recorder())
@@ -164,6 +171,14 @@ int Generate(const Subcommand& self, const QStringList& args, Streams io) {
     return RunOnFolder(self, args, io, [](Session& s) -> Outcome {
         // The confirmation is answered with OK.
         const Generated g = s.game.generate(s.surface, {});
+        if (g.refused)
+            return {QStringLiteral("too many planets: the counts of a race cluster in %1 times "
+                                   "its race clusters give %2 planets, and one Generate makes "
+                                   "at most %3; nothing was written")
+                        .arg(s.folder.filePath(JournalSettingsFile))
+                        .arg(g.planets)
+                        .arg(MaxGeneratedPlanets),
+                    {}};
         return {std::nullopt,
                 QStringLiteral("Races: %1, planets: %2").arg(g.races).arg(s.game.planets.count())};
     });
@@ -188,60 +203,61 @@ int Report(const Subcommand& self, const QStringList& args, Streams io) {
     });
 }
 
+int Place(const Subcommand& self, const QStringList& args, Streams io) {
+    if (AsksForHelp(args)) {
+        PrintHelp(io.out);
+        return ExitDone;
+    }
+    PlaceArguments place;
+    if (std::optional<QString> e = ParsePlaceArguments(args, place))
+        return UsageError(io, *e);
+    return RunOnFolder(self, {place.folder}, io, [&place](Session& s) -> Outcome {
+        // The layout's OK: one command, appended to the journal like any other.
+        const LayoutResult r = s.game.placeLayout(s.surface, place.options);
+        if (!r.ok)
+            return {FromCp1251(r.message), {}};
+        return {std::nullopt, PlaceSummary(r, place.options)};
+    });
+}
+
 const Subcommand Subcommands[] = {
-    {"generate", "FOLDER",
-     "fills every race cluster with its planets (the window's Generate, answered with OK)",
-     Generate},
-    {"report", "FOLDER",
-     "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
-     "      (the window's Report)",
-     Report},
-    {"render", "FOLDER --png FILE [--scale N] [--marks]",
-     "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
-     "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
+    {"generate", Generate},
+    {"report", Report},
+    {"render",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
      }},
-    {"replay", "JOURNAL --out DIR",
-     "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
-     "      printing the SHA-256 of each file",
-     Replay},
-    {"verify", "FOLDER",
-     "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part (exit status 1 when they do)",
-     Verify},
-    {"check", "FOLDER",
-     "prints the map check's findings, one a line; exit status 1 when one is an error\n"
-     "      (the window's check page; writes nothing)",
+    {"replay", Replay},
+    {"verify", Verify},
+    {"check",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance", "FOLDER [--csv FILE]",
-     "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
-     "      (writes nothing else)",
+    {"balance",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
+    {"place", Place},
+    {"archive",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
+     }},
+    {"games",
+     [](const Subcommand&, const QStringList& a, Streams io) {
+         return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
+     }},
 };
 
-void PrintHelp(std::FILE* to) {
-    QString text = QStringLiteral(
-        "Usage: wkrt-cli COMMAND FOLDER\n"
-        "       wkrt-cli balance FOLDER [--csv FILE]\n"
-        "       wkrt-cli --help\n"
-        "\n"
-        "Runs one command of wKRT over a game folder, the folder that holds the game's "
-        "\"!CL.txt\",\n"
-        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
-        "starts\n"
-        "and written as it writes them when it closes after the command; each file is replaced\n"
-        "whole, and nothing is written outside the folder. check and balance only read them.\n"
-        "\n"
-        "Commands:\n");
+} // namespace
+
+std::vector<std::string> SubcommandNames() {
+    std::vector<std::string> names;
     for (const Subcommand& c : Subcommands)
-        text +=
-            QStringLiteral("  %1 %2\n      %3\n")
-                .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
-    text += QStringLiteral("\n"
-                           "Exit status: 0 done, 1 failed (the message names the file) or, for "
-                           "check, an error\nfound on the map, 2 a wrong command line.");
-    Print(to, text);
+        names.emplace_back(c.name);
+    return names;
+}
+
+namespace {
+
+void PrintHelp(std::FILE* to) {
+    std::fputs(UsageText().c_str(), to);
+    std::fputc('\n', to);
 }
 
 } // namespace

@@ -44,17 +44,13 @@ Failure GameFolder::load(Game& game, DrawSurface& surface) const {
 }
 
 Failure GameFolder::refuseLinksOut(const std::vector<QString>& paths) const {
-    const QString inside = QFileInfo(folder_).canonicalFilePath();
-    for (const QString& path : paths) {
-        const QFileInfo file(path);
-        if (!file.isSymLink())
-            continue;
-        const QString target = file.canonicalFilePath(); // empty for a link to nothing
-        if (target.isEmpty() || QFileInfo(target).path() != inside)
+    // The file layer's own rule, the one the window follows: a link is used only when it leads
+    // to a regular file inside the folder or a folder below it.
+    for (const QString& path : paths)
+        if (IsSymbolicLink(path) && LookAtPath(path) != PathUse::File)
             return QStringLiteral("not written: %1 is a symbolic link that leads out of the "
                                   "folder")
                 .arg(path);
-    }
     return std::nullopt;
 }
 

@@ -3,6 +3,9 @@
 #include "cli/commands.h"
 
 #include <QFile>
+#include <QtGlobal>
+#include <cstdio>
+#include <new>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <cstdint>
@@ -41,12 +44,36 @@ void HeapInHugePages() {
 #endif
 }
 
+// Qt's own notes (a missing XDG_RUNTIME_DIR, a font it stands in for, ...) tell a user of the
+// tool nothing they can act on, so they stay out of its stderr, which carries only the tool's
+// own messages. Critical and fatal messages still go out as Qt writes them.
+QtMessageHandler qtDefault = nullptr;
+
+void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtDefault(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The usage text needs nothing of Qt nor the heap set-up: it is printed first.
+    if (argc >= 2 && krt::cli::IsHelpOption(argv[1])) {
+        std::fputs(krt::cli::UsageText().c_str(), stdout);
+        std::fputc('\n', stdout);
+        return krt::cli::ExitDone;
+    }
     HeapInHugePages();
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QFile::decodeName(argv[i]);
-    return krt::cli::RunCommandLine(args, {stdout, stderr});
+    qtDefault = qInstallMessageHandler(QtMessages);
+    try {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QFile::decodeName(argv[i]);
+        return krt::cli::RunCommandLine(args, {stdout, stderr});
+    } catch (const std::bad_alloc&) {
+        // Every file is replaced atomically, so one that was being written when the memory ran
+        // out is still the old one; a command never leaves a half-written file.
+        std::fputs("wkrt-cli: out of memory; the files not written yet are as they were\n", stderr);
+        return krt::cli::ExitFailed;
+    }
 }

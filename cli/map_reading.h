@@ -26,8 +26,8 @@ FolderLists ReadFolderLists(const QString& folder);
 
 /// `wkrt-cli check FOLDER`: the findings on stdout, one a line; exit 1 when one is an error.
 int RunCheck(const QStringList& args, Streams io);
-/// `wkrt-cli balance FOLDER [--csv FILE]`: the fairness table on stdout, and with --csv also
-/// as a UTF-8 CSV file.
+/// `wkrt-cli balance FOLDER [--csv FILE] [--torus | --flat]`: the fairness table on stdout, and
+/// with --csv also as a UTF-8 CSV file; straight distances unless --torus.
 int RunBalance(const QStringList& args, Streams io);
 
 } // namespace krt::cli

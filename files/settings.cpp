@@ -73,22 +73,36 @@ std::optional<QString> WriteAboutSection(const QString& iniPath) {
     return std::nullopt;
 }
 
-std::optional<QString> WriteSettingsOnClose(const QString& iniPath, const Settings& settings) {
+namespace {
+
+// Each key by key write reads the file back, but the lines it wrote read back as they were
+// written (no line holds a line end), so editing the lines once in memory gives the same bytes.
+std::optional<QString> WriteSettingsAtOnce(const QString& iniPath, const Settings& settings,
+                                           bool withAbout) {
     const QString error = QStringLiteral("Unable to write to %1").arg(iniPath);
     FileRead file = ReadWholeFile(iniPath);
     if (file.status == FileRead::Status::Failed)
         return error;
-    // Each key by key write reads the file back, but the lines it wrote read back as they were
-    // written (no line holds a line end), so editing the lines once in memory gives the same.
     IniText text = IniFromBytes(file.bytes);
-    for (const auto& [key, value] : AboutEntries)
-        PutIniValue(text.lines, "ABOUT", key, value);
+    if (withAbout)
+        for (const auto& [key, value] : AboutEntries)
+            PutIniValue(text.lines, "ABOUT", key, value);
     PutIniValue(text.lines, "COMMON", "GameName", settings.gameName);
     for (const IntEntry& e : IntEntries)
         PutIniValue(text.lines, e.section, e.key, PaddedInt(settings.*e.member, 0));
     if (WriteWholeFile(iniPath, IniToBytes(text), "Unable to write to"))
         return error;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> WriteSettingsOnClose(const QString& iniPath, const Settings& settings) {
+    return WriteSettingsAtOnce(iniPath, settings, true);
+}
+
+std::optional<QString> WriteSettingsOnSave(const QString& iniPath, const Settings& settings) {
+    return WriteSettingsAtOnce(iniPath, settings, false);
 }
 
 } // namespace krt

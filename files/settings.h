@@ -38,4 +38,8 @@ std::optional<QString> WriteAboutSection(const QString& iniPath);
 /// "Unable to write to <path>" on failure.
 std::optional<QString> WriteSettingsOnClose(const QString& iniPath, const Settings& settings);
 
+/// The Save command's writes, SaveSettings alone, made in memory and put on disk in one atomic
+/// replace like WriteSettingsOnClose: a failure leaves the old file whole.
+std::optional<QString> WriteSettingsOnSave(const QString& iniPath, const Settings& settings);
+
 } // namespace krt

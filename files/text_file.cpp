@@ -148,7 +148,7 @@ int CreateTemporary(const std::string& target, const PathLook& look, std::string
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAllBytes(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = currentCalls->write(fd, bytes.data() + done, bytes.size() - done);
@@ -179,6 +179,14 @@ ssize_t WriteCalls::write(int fd, const char* data, std::size_t size) {
 
 int WriteCalls::flush(int fd) {
     return ::fsync(fd);
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+    return WriteAllBytes(fd, bytes);
+}
+
+bool SyncToDisk(int fd) {
+    return Flush(fd);
 }
 
 ScopedWriteCalls::ScopedWriteCalls(WriteCalls& calls) : previous_(currentCalls) {
@@ -232,6 +240,16 @@ FileRead ReadWholeFile(const QString& path) {
     return r;
 }
 
+// Flushes the folder of `path` after a rename in it, so that the rename itself is on the disk.
+bool SyncFolderOf(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool synced = Flush(fd);
+    ::close(fd);
+    return synced;
+}
+
 // The atomic replacement of WriteWholeFile with the content `write(fd)` puts into the file.
 template <class Write>
 std::optional<QString> WriteFileWith(const QString& path, const char* what, LinkRule links,
@@ -246,18 +264,29 @@ std::optional<QString> WriteFileWith(const QString& path, const char* what, Link
         return Failure(what, path);
     // The rename comes while the temporary file is still open and locked; the descriptor's
     // close afterwards cannot lose data that fsync has already put on the disk.
-    const bool saved = write(fd) && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!saved)
+    bool written = false;
+    try {
+        written = write(fd);
+    } catch (...) {
+        // Out of memory while making the bytes: no temporary file is left behind.
+        ::unlink(temp.c_str());
+        ::close(fd);
+        throw;
+    }
+    const bool renamed = written && Flush(fd) && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!renamed)
         ::unlink(temp.c_str());
     ::close(fd);
-    if (!saved)
+    // A folder that cannot be flushed holds the new file, but it may come back old after a
+    // power cut: nothing is reported as saved that is not on the disk.
+    if (!renamed || !SyncFolderOf(target))
         return Failure(what, path);
     return std::nullopt;
 }
 
 std::optional<QString> WriteWholeFile(const QString& path, const std::string& bytes,
                                       const char* what, LinkRule links) {
-    return WriteFileWith(path, what, links, [&bytes](int fd) { return WriteAll(fd, bytes); });
+    return WriteFileWith(path, what, links, [&bytes](int fd) { return WriteAllBytes(fd, bytes); });
 }
 
 std::optional<QString> WriteLineFile(const QString& path, const LineList& lines, const char* what,
@@ -272,18 +301,35 @@ std::optional<QString> WriteLineFile(const QString& path, const LineList& lines,
             block += line;
             block += "\r\n";
             if (block.size() >= kBlock) {
-                if (!WriteAll(fd, block))
+                if (!WriteAllBytes(fd, block))
                     return false;
                 block.clear();
             }
         }
-        return WriteAll(fd, block);
+        return WriteAllBytes(fd, block);
     });
 }
 
 bool PathEntryExists(const QString& path) {
     struct stat st {};
     return ::lstat(Encoded(path).c_str(), &st) == 0;
+}
+
+PathUse LookAtPath(const QString& path) {
+    switch (Look(Encoded(path), LinkRule::FollowInsideFolder).kind) {
+    case PathLook::Kind::Missing:
+        return PathUse::Missing;
+    case PathLook::Kind::Regular:
+        return PathUse::File;
+    case PathLook::Kind::Unusable:
+        break;
+    }
+    return PathUse::Unusable;
+}
+
+bool IsSymbolicLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(Encoded(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 ListRead LoadLineFile(const QString& path) {

@@ -13,8 +13,9 @@
 // A write never touches the old file until the new bytes are all on the disk: they go into a
 // temporary file in the same folder, named ".wKRT-" + six letters or digits + ".tmp" (short, so
 // that it fits wherever the final name fits), are flushed to the disk (fsync), and only then is
-// the temporary file renamed over the old one. Any failure removes the temporary file and
-// leaves the old file exactly as it was.
+// the temporary file renamed over the old one; the folder is flushed after the rename, so that
+// the new name survives a power cut too. Any failure before the rename removes the temporary
+// file and leaves the old file exactly as it was.
 
 #include "text/line_list.h"
 
@@ -64,6 +65,23 @@ std::optional<QString> WriteLineFile(const QString& path, const LineList& lines,
 /// dangling or not.
 bool PathEntryExists(const QString& path);
 
+/// What stands at a path by the one rule every read and write of this layer follows (see
+/// above), so that the window and the command-line tool use and refuse the same paths.
+enum class PathUse {
+    /// Nothing stands there.
+    Missing,
+    /// A regular file, or a symbolic link to a regular file inside the path's own folder or a
+    /// folder below it: it is read, and a write replaces the file it leads to.
+    File,
+    /// Anything else (a folder, a pipe, a socket, a device, a link that is dangling, loops or
+    /// leads out of the folder): neither read nor written.
+    Unusable,
+};
+PathUse LookAtPath(const QString& path);
+
+/// True when `path` itself is a symbolic link (dangling or not).
+bool IsSymbolicLink(const QString& path);
+
 struct ListRead {
     FileRead::Status status = FileRead::Status::Missing;
     LineList lines;
@@ -90,6 +108,14 @@ bool IsQtSaveLeftoverName(std::string_view name, std::string_view fileName);
 /// regular files owned by `owner` are removed, never symbolic links, and never a temporary file
 /// that a running save still holds. Returns the names removed.
 QStringList RemoveSaveLeftovers(const QString& folder, const QStringList& fileNames, uid_t owner);
+
+/// Writes all of `bytes` to the open file `fd` through the write calls below, going on after
+/// short writes and interruptions. False on any failure (errno set).
+bool WriteAllTo(int fd, std::string_view bytes);
+
+/// Flushes the open file or folder `fd` to the disk (fsync through the write calls below). A
+/// file system that has no flush at all counts as flushed.
+bool SyncToDisk(int fd);
 
 /// The system calls a whole-file write makes, replaceable for tests: a test makes the disk
 /// full at a chosen byte or at the flush without filling a real disk. The program never

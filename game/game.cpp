@@ -59,6 +59,22 @@ Placed Game::place(DrawSurface& surface, int x, int y) {
     return PlaceByMode(random, surface, in, x, y, clusters, planets);
 }
 
+LayoutResult Game::placeLayout(DrawSurface& surface, const LayoutOptions& options) {
+    LayoutResult r = LayOutRaces(params.gameSize, params.clasterSize, clusters, options);
+    if (r.ok)
+        appendLayout(surface, r.lines);
+    return r;
+}
+
+void Game::appendLayout(DrawSurface& surface, const LineList& lines) {
+    CommandRecord record{Command::PlaceLayout, params};
+    record.lines = &lines;
+    const Ending done = enter(std::move(record));
+    const int from = clusters.count();
+    clusters.append(lines);
+    DrawClustersFrom(surface, params.pixPerYe, params.clasterSize, clusters, from);
+}
+
 std::optional<Redrawn> Game::coupleMode(DrawSurface& surface) {
     const Ending done = enter({Command::CoupleMode, params});
     if (!ModeCoupling(params.mode, params.show))
@@ -95,9 +111,9 @@ Redrawn Game::newMap(DrawSurface& surface) {
     return draw(surface);
 }
 
-Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
-    const Ending done = enter({Command::Generate, params});
-    params.races = 0;
+namespace {
+
+GenerateParams GenerateParamsOf(const GameParameters& params) {
     GenerateParams p;
     p.hw = params.hw;
     p.dw = params.dw;
@@ -107,6 +123,26 @@ Generated Game::generate(DrawSurface& surface, const std::function<void()>& even
     p.rich = params.rich;
     p.trash = params.trash;
     p.radius = params.clasterSize;
+    return p;
+}
+
+} // namespace
+
+std::int64_t Game::planetsToGenerate() const {
+    return PlanetsToGenerate(clusters, GenerateParamsOf(params));
+}
+
+Generated Game::generate(DrawSurface& surface, const std::function<void()>& events) {
+    if (const std::int64_t wanted = planetsToGenerate(); wanted > MaxGeneratedPlanets) {
+        Generated refused;
+        refused.races = params.races;
+        refused.refused = true;
+        refused.planets = wanted;
+        return refused;
+    }
+    const Ending done = enter({Command::Generate, params});
+    params.races = 0;
+    const GenerateParams p = GenerateParamsOf(params);
     params.races = GeneratePlanets(random, clusters, p, planets, memo, events);
     params.show = ShowAll;
     return {params.races, draw(surface)};

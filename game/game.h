@@ -12,6 +12,7 @@
 
 #include "game/parameters.h"
 #include "generator/random.h"
+#include "layout/race_layout.h"
 #include "text/line_list.h"
 #include "view/draw_surface.h"
 #include "view/map_editing.h"
@@ -49,6 +50,10 @@ struct Redrawn {
 struct Generated {
     std::int32_t races = 0;
     Redrawn redrawn;
+    /// The run would have made more than MaxGeneratedPlanets planets (`planets` of them) and
+    /// did not start: nothing changed.
+    bool refused = false;
+    std::int64_t planets = 0;
 };
 
 /// The report file the Report command assembled.
@@ -91,6 +96,7 @@ enum class Command {
     Generate,
     Report,
     ShowReportedPlanets,
+    PlaceLayout,
 };
 
 /// One command as it starts: which one and every value it reads.
@@ -105,6 +111,8 @@ struct CommandRecord {
     /// Load: the two list files.
     const ListFile* clusterFile = nullptr;
     const ListFile* planetFile = nullptr;
+    /// PlaceLayout: the cluster lines it appends (like the files, valid while the hook runs).
+    const LineList* lines = nullptr;
 };
 
 class Game {
@@ -151,6 +159,16 @@ class Game {
     /// onto the surface; nothing else is redrawn.
     Placed place(DrawSurface& surface, int x, int y);
 
+    /// The race layout's OK: lays out `options` beside the cluster list as it stands, on the map
+    /// size and cluster radius of `params`, and when that succeeds appends the lines as one
+    /// command (appendLayout). A layout that cannot be made changes nothing and is no command:
+    /// the result's message says why. The random source is not touched.
+    LayoutResult placeLayout(DrawSurface& surface, const LayoutOptions& options);
+    /// Appends `lines` to the cluster list as one command and draws their circles onto the
+    /// surface as DrawMap draws them; nothing else is redrawn. What placeLayout runs, and what
+    /// the journal's replay of a layout runs.
+    void appendLayout(DrawSurface& surface, const LineList& lines);
+
     /// A new placing mode was chosen: a cluster mode sets the view to clusters alone and
     /// redraws, unless the view already shows them. Nothing (no value) otherwise.
     std::optional<Redrawn> coupleMode(DrawSurface& surface);
@@ -170,8 +188,11 @@ class Game {
     /// and the radius are read once, the planet list is rebuilt cluster by cluster (the memo
     /// holding the last cluster's lines), the race count is set, the view switches to all and
     /// the map is redrawn. `events` runs after every generated cluster; the caller must not
-    /// change the game from it.
+    /// change the game from it. A run that would make more than MaxGeneratedPlanets planets is
+    /// refused before anything happens (no command hook either): Generated::refused.
     Generated generate(DrawSurface& surface, const std::function<void()>& events);
+    /// The planets Generate would make with the lists and parameters as they are.
+    std::int64_t planetsToGenerate() const;
 
     /// Report, up to the file: shuffles, sorts and renumbers the planet list, writes the
     /// report text into the memo and leaves the uninhabited planets in the work list. `events`

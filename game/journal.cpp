@@ -44,6 +44,7 @@ const Keyword kKeywords[] = {
     {Command::DeleteCluster, "delcl", 1}, {Command::DeletePlanet, "delpl", 1},
     {Command::NewMap, "newmap", 0},       {Command::Generate, "generate", 0},
     {Command::Report, "report", 0},       {Command::ShowReportedPlanets, "shown", 0},
+    {Command::PlaceLayout, "layout", 0},
 };
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -255,6 +256,17 @@ void JournalWriter::appendCommand(std::string& out, const CommandRecord& record)
             out += ' ';
             AppendNumber(out, record.y);
         }
+        if (record.command == Command::PlaceLayout) {
+            // The lines themselves: the replay appends them as they were, whatever the layout
+            // that made them.
+            const int count = record.lines ? record.lines->count() : 0;
+            out += ' ';
+            AppendNumber(out, count);
+            for (int i = 0; i < count; ++i) {
+                out += ' ';
+                out += EscapeField(record.lines->get(i));
+            }
+        }
         break;
     }
     changed(out, record.params);
@@ -329,6 +341,8 @@ void JournalRecorder::close(const GameParameters& params) {
 // ---- replay ---------------------------------------------------------------------------------
 
 std::optional<std::string> JournalReplay::feed(std::string_view line, int number) {
+    if (progress_)
+        progress_(number);
     std::optional<std::string> error = play(line, number);
     if (!error)
         ++lines_;
@@ -355,6 +369,7 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         if (word == k.word)
             keyword = &k;
     int positional[2] = {0, 0};
+    LineList layoutLines;
     std::optional<JournalSave> save;
     const bool isClose = word == "close";
     if (keyword) {
@@ -365,6 +380,20 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
                 return std::string(word) + " needs " + std::to_string(keyword->positional) +
                        " numbers";
             positional[i] = *v;
+        }
+        if (keyword->command == Command::PlaceLayout) {
+            const std::optional<int> count =
+                next < fields.size() ? ParseInt(fields[next]) : std::optional<int>();
+            if (!count || *count < 0 || static_cast<std::size_t>(*count) > fields.size() - next - 1)
+                return std::string(word) + " needs the number of its lines and the lines";
+            ++next;
+            for (int i = 0; i < *count; ++i, ++next) {
+                std::optional<std::string> l = UnescapeField(fields[next]);
+                if (!l)
+                    return "broken escape in line " + std::to_string(i + 1) + " of " +
+                           std::string(word);
+                layoutLines.add(*l);
+            }
         }
     } else if (word == "save") {
         if (next < fields.size() && fields[next] == "cl")
@@ -429,10 +458,16 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
         game_.newMap(surface_);
         break;
     case Command::Generate:
-        game_.generate(surface_, {});
+        game_.generate(surface_, [this, number] {
+            if (progress_)
+                progress_(number);
+        });
         break;
     case Command::Report: {
-        const GameReport r = game_.report({});
+        const GameReport r = game_.report([this, number] {
+            if (progress_)
+                progress_(number);
+        });
         if (r.assembled)
             reports_[r.fileStem + ".rep"] = {ReplayedFile::State::Present, LinesToBytes(r.memo),
                                              number};
@@ -440,6 +475,9 @@ std::optional<std::string> JournalReplay::play(std::string_view line, int number
     }
     case Command::ShowReportedPlanets:
         game_.showReportedPlanets(surface_);
+        break;
+    case Command::PlaceLayout:
+        game_.appendLayout(surface_, layoutLines);
         break;
     case Command::Load:
         break;
@@ -556,28 +594,58 @@ void JournalReplay::saveLists(bool clusters, bool planets, int number) {
 }
 
 std::size_t WholeLinesLength(std::string_view text) {
-    const std::size_t end = text.rfind("\r\n");
-    return end == std::string_view::npos ? 0 : end + 2;
+    const std::size_t end = text.find_last_of("\r\n");
+    return end == std::string_view::npos ? 0 : end + 1;
+}
+
+namespace {
+
+// Calls `line(text, number)` for every whole line of `text` (ended by CR LF, LF or CR alone)
+// until it returns false.
+template <class Line> void ForEachWholeLine(std::string_view text, Line line) {
+    const std::size_t whole = WholeLinesLength(text);
+    std::size_t from = 0;
+    int number = 0;
+    while (from < whole) {
+        const std::size_t end = text.find_first_of("\r\n", from);
+        std::size_t next = end + 1;
+        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        if (!line(text.substr(from, end - from), ++number))
+            return;
+        from = next;
+    }
+}
+
+} // namespace
+
+std::optional<std::string_view> JournalLine(std::string_view text, int number) {
+    std::optional<std::string_view> found;
+    ForEachWholeLine(text, [&](std::string_view line, int n) {
+        if (n == number)
+            found = line;
+        return n < number;
+    });
+    return found;
+}
+
+int JournalLineCount(std::string_view text) {
+    int lines = 0;
+    ForEachWholeLine(text, [&](std::string_view, int number) { return ++lines == number; });
+    return lines;
 }
 
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay) {
     JournalReplayResult result;
-    const std::size_t whole = WholeLinesLength(text);
-    if (whole < text.size())
-        result.tornLine =
-            static_cast<int>(std::count(text.begin(), text.begin() + whole, '\n')) + 1;
-    std::size_t from = 0;
-    int number = 0;
-    while (from < whole) {
-        const std::size_t end = text.find("\r\n", from);
-        ++number;
-        const std::string_view line = text.substr(from, end - from);
+    if (WholeLinesLength(text) < text.size())
+        result.tornLine = JournalLineCount(text) + 1;
+    ForEachWholeLine(text, [&](std::string_view line, int number) {
         if (std::optional<std::string> e = replay.feed(line, number)) {
             result.error = JournalParting{number, *e};
-            return result;
+            return false;
         }
-        from = end + 2;
-    }
+        return true;
+    });
     return result;
 }
 

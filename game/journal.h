@@ -6,7 +6,8 @@
 // Windows-1251 text ending in CR LF, like the game's other files.
 //
 // A line is a keyword and fields separated by single blanks. Positional fields come first
-// (the pixel of a click, the selected line), then the parameters that changed since the line
+// (the pixel of a click, the selected line, a layout's count of lines and the lines it
+// appended, each escaped as one field), then the parameters that changed since the line
 // before, as key=value (a run's line: those that differ from a fresh game's). Values are
 // escaped so that a field holds no blank and a line no line end: "\\" "\s" "\r" "\n" and
 // "\xHH" for the other control bytes; every other byte, Cyrillic included, stays as it is.
@@ -15,6 +16,7 @@
 //   run cl=<sha256> pl=- ini=<sha256> clbytes=50.00\s50.00\s1\r\n name=Big\sgame races=7
 //   redraw
 //   place 120 340 mode=3 kind=4
+//   layout 2 25.00\s25.00\s1 75.00\s75.00\s0
 //   undo
 //   generate hw=2
 //   report
@@ -165,6 +167,11 @@ class JournalReplay {
     int lines() const { return lines_; }
     bool started() const { return started_; }
 
+    /// Called with the line's number before each line is played and, while a long Generate or
+    /// Report of that line runs, again and again, so that a caller can show how far the replay
+    /// has come. The callee must not change the replay.
+    void setProgress(std::function<void(int line)> progress) { progress_ = std::move(progress); }
+
   private:
     std::optional<std::string> play(std::string_view line, int number);
     std::optional<std::string> startRun(const std::vector<std::string_view>& fields, int number);
@@ -181,6 +188,7 @@ class JournalReplay {
     std::vector<JournalParting> partings_;
     int lines_ = 0;
     bool started_ = false;
+    std::function<void(int)> progress_;
 };
 
 /// A whole journal played.
@@ -191,12 +199,19 @@ struct JournalReplayResult {
     std::optional<int> tornLine;
 };
 
-/// Plays every line of `text` into `replay`: the header first, then the entries. A last line
-/// that does not end in CR LF is left out (tornLine); any other line that cannot be read
-/// stops the replay (error).
+/// Plays every line of `text` into `replay`: the header first, then the entries. A line ends
+/// at CR LF, LF or CR alone, so a journal whose line ends an editor or a copy changed reads the
+/// same. A last line without a line end is left out (tornLine); any other line that cannot be
+/// read stops the replay (error).
 JournalReplayResult ReplayJournal(std::string_view text, JournalReplay& replay);
 
-/// The length of `text` without a torn last line: what an append may follow.
+/// The length of `text` up to and including its last line end: without a torn last line.
 std::size_t WholeLinesLength(std::string_view text);
+
+/// Whole line `number` (1-based) of `text`, without its line end; nothing past the last one.
+std::optional<std::string_view> JournalLine(std::string_view text, int number);
+
+/// The number of whole lines of `text`.
+int JournalLineCount(std::string_view text);
 
 } // namespace krt

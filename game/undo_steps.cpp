@@ -17,6 +17,7 @@ bool IsUndoable(Command command) {
     case Command::NewMap:
     case Command::Generate:
     case Command::Report:
+    case Command::PlaceLayout:
         return true;
     default:
         return false;
@@ -104,7 +105,7 @@ void UndoSteps::begin(const Game& game, Command command) {
     p.command = command;
     p.random = game.random;
     p.races = game.params.races;
-    if (command == Command::Place) {
+    if (command == Command::Place || command == Command::PlaceLayout) {
         p.clusterCount = game.clusters.count();
         p.planetCount = game.planets.count();
     } else {
@@ -124,7 +125,7 @@ bool UndoSteps::end(const Game& game) {
         step.clusters = ListChange::Between(std::move(*p.clusters), game.clusters);
         step.planets = ListChange::Between(std::move(*p.planets), game.planets);
     } else {
-        // A placing appends at most one line to one list and changes nothing else.
+        // A placing appends lines (a click one line, a layout many) and changes nothing else.
         auto appended = [](const LineList& list, int before) {
             ListChange c;
             c.at = before;

@@ -55,8 +55,9 @@ class UndoSteps {
 
     explicit UndoSteps(std::size_t budget = DefaultBudget) : budget_(budget) {}
 
-    /// An undoable command starts: takes what it may change. A placing only appends, so only
-    /// the lists' lengths are taken; any other command's lists are copied.
+    /// An undoable command starts: takes what it may change. A placing (a click or a layout)
+    /// only appends, so only the lists' lengths are taken; any other command's lists are
+    /// copied.
     void begin(const Game& game, Command command);
     /// The command begun has ended. When it changed anything, the steps that were undone are
     /// dropped, its step is added, and the oldest steps are dropped while the history holds
@@ -102,7 +103,7 @@ class UndoSteps {
     };
     struct Pending {
         Command command = Command::Place;
-        /// A placing: the lists' lengths; any other command: the lists themselves.
+        /// A placing or a layout: the lists' lengths; any other command: the lists themselves.
         int clusterCount = 0, planetCount = 0;
         std::optional<PackedLines> clusters, planets;
         RandomState random;

@@ -31,6 +31,10 @@ ClusterReading ReadClusterLine(std::string_view line) {
     return r;
 }
 
+std::string BuildClusterLine(double x, double y, bool race) {
+    return FixedText(x, 2) + " " + FixedText(y, 2) + (race ? " 1" : " 0");
+}
+
 std::string OwnerTag(std::string_view owner) {
     std::string tag = "<\\";
     tag += owner;

@@ -28,6 +28,10 @@ struct ClusterReading {
 
 ClusterReading ReadClusterLine(std::string_view line);
 
+/// The cluster line a click writes: X and Y with two decimals (FixedText), then "1" for a race
+/// cluster or "0" for an empty one, separated by single spaces ("20.20 33.40 1").
+std::string BuildClusterLine(double x, double y, bool race);
+
 /// "<\" + owner + "\>".
 std::string OwnerTag(std::string_view owner);
 

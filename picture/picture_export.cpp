@@ -34,13 +34,20 @@ Picture RenderPicture(const MapViewInputs& in, const LineList& clusters, const L
     }
     picture.image = surface.image();
     if (kind == PictureKind::Marked) {
-        // QPainter paints on 32 bits, not on the surface's palette indexes.
-        picture.image = picture.image.convertToFormat(QImage::Format_RGB32);
+        // The legend goes into a margin right of the map, so that it hides no cluster. QPainter
+        // paints on 32 bits, not on the surface's palette indexes.
+        const QImage bitmap = picture.image;
+        const QSize legend = LegendSize(1);
+        picture.image =
+            QImage(bitmap.width() + MarkedMargin + legend.width() + MarkedMargin,
+                   std::max(bitmap.height(), MarkedMargin + legend.height() + MarkedMargin),
+                   QImage::Format_RGB32);
+        picture.image.fill(MarkedMarginColour);
         const MapIndex index = MapIndex::Build(at, drawn, planets);
         QPainter painter(&picture.image);
-        PaintKindMarks(painter, index, MarkPlacement{}, picture.image.rect());
-        const QSize legend = LegendSize(1);
-        PaintLegend(painter, QPoint(std::max(0, picture.image.width() - legend.width() - 8), 8), 1);
+        painter.drawImage(QPoint(0, 0), bitmap);
+        PaintKindMarks(painter, index, MarkPlacement{}, bitmap.rect());
+        PaintLegend(painter, QPoint(bitmap.width() + MarkedMargin, MarkedMargin), 1);
     }
     return picture;
 }

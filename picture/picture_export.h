@@ -8,6 +8,7 @@
 #include "text/line_list.h"
 #include "view/map_view.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -18,8 +19,14 @@ namespace krt {
 /// What a picture shows.
 enum class PictureKind {
     Bitmap, // the map bitmap, pixel for pixel
-    Marked, // the bitmap with kind marks, race names and the legend
+    Marked, // the bitmap with kind marks and race names, the legend in a margin at its right
 };
+
+/// The marked picture: the bitmap at its top-left corner, then a margin of this colour that
+/// holds the legend, `MarkedMargin` pixels from the bitmap and from the picture's edges; the
+/// picture is at least as high as the legend needs.
+inline constexpr int MarkedMargin = 8;
+inline const QColor MarkedMarginColour{32, 32, 32};
 
 struct Picture {
     enum class Stop {

@@ -1,4 +1,7 @@
-# Writes check/texts.h: the map check's Russian texts as Windows-1251 bytes, each beside its reading.
+# Writes check/texts.h and layout/texts.h: the Russian texts of the map check and of the race
+# layout as Windows-1251 bytes, each beside its reading.
+import os, shutil, subprocess
+
 texts = [
  ("SeverityError", "ошибка"),
  ("SeverityWarning", "предупреждение"),
@@ -40,7 +43,7 @@ texts = [
  ("NameAt", " у планет: "),
  ("Numbers1", "Номера планет повторяются ("),
  ("Numbers2", " номеров); отчёт пронумерует планеты заново"),
- ("ClusterLine", "Строка кластера "),
+ ("ClusterLine", "Строка кластера N="),
  ("ClusterUnreadable", " не читается и будет очищена при перерисовке: «"),
  ("PlanetLine", "Строка планеты "),
  ("PlanetUnreadable", " не читается (нет имени), отчёт её пропустит: «"),
@@ -50,34 +53,77 @@ texts = [
  ("ColumnText", "Текст"),
  ("ColumnLines", "Строки"),
  ("ListClusters", "кластеры"),
- ("ListPlanets", "планеты"),
+ ("ListPlanets", "строки планет"),
  ("ColumnRace", "Раса"),
  ("ColumnCluster", "Кластер"),
  ("ToRivalHW", "До чужой HW, св.г. по прямой"),
  ("ToEmptyCluster", "До пустого кластера, св.г. по прямой"),
+ ("ToRivalHWWrap", "До чужой HW, св.г. через край"),
+ ("ToEmptyClusterWrap", "До пустого кластера, св.г. через край"),
  ("Within", " до "),
  ("Size", "Размер"),
  ("Resources", "Ресурсы"),
  ("Rivals", "Чужих"),
+ ("ShareCount", "Своя доля до 3R: планет"),
+ ("ShareSize", "Своя доля до 3R: размер"),
+ ("ShareResources", "Своя доля до 3R: ресурсы"),
  ("TableHeader", "Справедливость стартов. Расстояния: прямые линии в пределах карты (без перехода через край), в световых годах; правило расстояний самой игры программе неизвестно. R: радиус кластера. * более чем на 20 % ниже медианы всех рас."),
+ ("TableHeaderWrap", "Справедливость стартов. Расстояния: кратчайшие, с переходом через край карты (края карты сомкнуты, как у генератора планет), в световых годах; правило расстояний самой игры программе неизвестно. R: радиус кластера. * более чем на 20 % ниже медианы всех рас."),
  ("Summary", "мин/макс"),
  ("BelowMedian", "Ниже медианы на 20 %"),
  ("FindingsTitle", "Проверка карты"),
 ]
-out = ["#pragma once", "",
-       "// The map check's Russian texts as Windows-1251 bytes (the core's code page), each with its",
-       "// reading in a comment. Written by scripts/check_texts.py: change the readings there and run it.", "",
-       "#include <string_view>", "", "namespace krt::texts {", ""]
-for name, t in texts:
-    b = t.encode("cp1251")
-    esc = "".join(chr(c) if 32 <= c < 127 and chr(c) not in '"\\' else "\\x%02X" % c for c in b)
-    # an escape followed by a hex digit would run on: split the literal there
-    parts = []
-    cur = ""
-    prev_esc = False
-    i = 0
+
+layout_texts = [
+ ("ShapeSpread", "Равномерно"),
+ ("ShapeLattice", "Решётка"),
+ ("ShapeRing", "Кольцо"),
+ ("NothingToPlace", "Нечего расставлять: рас и пустых кластеров 0"),
+ ("NegativeRaces", "Число рас не может быть отрицательным"),
+ ("NegativeEmpties", "Число пустых кластеров не может быть отрицательным"),
+ ("TooMany1", "За одну расстановку можно поставить не более "),
+ ("TooMany2", " кластеров"),
+ ("MapSize1", "Размер карты для расстановки: от 1 до "),
+ ("LightYears", " св.лет"),
+ ("BadRadius", "Радиус кластера для расстановки: от 1 до размера карты"),
+ ("BadSeed", "Зерно расстановки: целое число от 0 до 4294967295"),
+ ("Race1", "раса"),
+ ("Race2", "расы"),
+ ("Race5", "рас"),
+ ("Empty1", "пустой кластер"),
+ ("Empty2", "пустых кластера"),
+ ("Empty5", "пустых кластеров"),
+ ("And", " и "),
+ ("OfRadius", " радиуса "),
+ ("FitsNot1", " не помещается"),
+ ("FitsNot5", " не помещаются"),
+ ("OnMap", " на карте "),
+ ("OnRing", " на кольце вокруг центра карты "),
+ ("NoOverlap", " св.лет без перекрытия: не более "),
+ ("LatticeBlocked", "Решётка перекрывается с кластерами, что уже стоят на карте: выберите «Равномерно»"),
+ ("RingBlocked", "Кольцо перекрывается с кластерами, что уже стоят на карте: выберите «Равномерно»"),
+ ("TimedOut1", "Расстановка прервана: она длилась бы дольше "),
+ ("Seconds", " с"),
+ ("NotPlaced1", "Не удалось расставить "),
+ ("Lattice", "Решётка "),
+ ("By", " x "),
+ ("Shifted", ", ряды со сдвигом"),
+ ("Places", "; мест: "),
+ ("Free", "; свободно: "),
+ ("ForEmpties", "; под пустые кластеры: "),
+ ("Ring1", "Кольцо радиусом "),
+ ("Ring2", " св.лет вокруг центра карты"),
+ ("Packed", "Расы стоят тесно: места взяты из плотной решётки"),
+ ("Alone", "Одна раса: в самом большом просвете карты"),
+]
+
+
+def literal(t):
+    # Printable ASCII stays as it is; every other byte is an escape. An escape followed by a hex
+    # digit would run on: the literal is split there.
     res = ""
-    for c in b:
+    prev_esc = False
+    for c in t.encode("cp1251"):
         if 32 <= c < 127 and chr(c) not in '"\\':
             ch = chr(c)
             if prev_esc and ch in "0123456789abcdefABCDEF":
@@ -87,11 +133,24 @@ for name, t in texts:
         else:
             res += "\\x%02X" % c
             prev_esc = True
-    out.append("// %s" % t)
-    out.append('inline constexpr std::string_view %s = "%s";' % (name, res))
-out += ["", "} // namespace krt::texts", ""]
-open(__import__("os").path.join(__import__("os").path.dirname(__file__), "..", "check", "texts.h"), "w", encoding="utf-8").write("\n".join(out))
-# The header is kept as clang-format lays it out, so that formatting the sources leaves it alone.
-import shutil, subprocess
-if shutil.which("clang-format"):
-    subprocess.run(["clang-format", "-i", __import__("os").path.join(__import__("os").path.dirname(__file__), "..", "check", "texts.h")], check=True)
+    return res
+
+
+def write(path, what, namespace, entries):
+    out = ["#pragma once", "",
+           "// %s Russian texts as Windows-1251 bytes (the core's code page), each with its" % what,
+           "// reading in a comment. Written by scripts/check_texts.py: change the readings there and run it.", "",
+           "#include <string_view>", "", "namespace %s {" % namespace, ""]
+    for name, t in entries:
+        out.append("// %s" % t)
+        out.append('inline constexpr std::string_view %s = "%s";' % (name, literal(t)))
+    out += ["", "} // namespace %s" % namespace, ""]
+    full = os.path.join(os.path.dirname(__file__), "..", path)
+    open(full, "w", encoding="utf-8").write("\n".join(out))
+    # The header is kept as clang-format lays it out, so that formatting the sources leaves it alone.
+    if shutil.which("clang-format"):
+        subprocess.run(["clang-format", "-i", full], check=True)
+
+
+write("check/texts.h", "The map check's", "krt::texts", texts)
+write("layout/texts.h", "The race layout's", "krt::layout_texts", layout_texts)

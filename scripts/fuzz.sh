@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build="${KRT_FUZZ_BUILD_DIR:-build/fuzz}"
 seconds="${KRT_FUZZ_SECONDS:-60}"
-targets="fields records list_file ini report check"
+targets="fields records list_file ini report check layout"
 
 # Longest input per target: a map line is about 100 bytes, and the field checks cost the
 # square of the length, so longer inputs would only slow the line targets down.

@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages the program and its tests need, if any are missing.
 set -eu
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
-  libjpeg-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  fonts-dejavu-core locales desktop-file-utils appstream"
+  libjpeg-dev zlib1g-dev libzip-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  fonts-dejavu-core locales desktop-file-utils appstream qt6-translations-l10n lintian"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||

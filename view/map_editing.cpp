@@ -16,8 +16,8 @@ using detail::EllipseBox;
 void PlaceCluster(DrawSurface& surface, const PlaceInputs& in, int scale, int x, int y,
                   LineList& clusters) {
     const bool race = in.mode == PlaceRaceCluster;
-    clusters.add(FixedText(static_cast<double>(x) / scale, 2) + " " +
-                 FixedText(static_cast<double>(y) / scale, 2) + (race ? " 1" : " 0"));
+    clusters.add(
+        BuildClusterLine(static_cast<double>(x) / scale, static_cast<double>(y) / scale, race));
     const std::int64_t r = std::int64_t{in.clusterRadius} * scale;
     const Rgb colour = race ? Yellow : Silver;
     surface.setPen(colour, 1);

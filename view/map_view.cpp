@@ -50,6 +50,23 @@ std::string_view TrimmedLine(std::string_view line) {
     return line.substr(b, e - b);
 }
 
+// The circle and the "N=" label of usable cluster line i, centred on pixel (cx, cy); the label
+// is written without a string of its own.
+void DrawCluster(DrawSurface& surface, std::int64_t cx, std::int64_t cy, bool race, int i,
+                 std::int64_t r) {
+    const Rgb colour = race ? Yellow : Silver;
+    surface.setPen(colour, 1);
+    EllipseBox(surface, cx - r, cy - r, cx + r, cy + r);
+    char label[16] = {'N', '='};
+    const char* end = std::to_chars(label + 2, label + sizeof label, i).ptr;
+    surface.text(ClampPixel(cx), ClampPixel(cy),
+                 std::string_view(label, static_cast<std::size_t>(end - label)), colour);
+}
+
+void DrawCluster(DrawSurface& surface, const ClusterReading& c, int i, int scale, std::int64_t r) {
+    DrawCluster(surface, PixelOf(c.x, scale), PixelOf(c.y, scale), c.isRace(), i, r);
+}
+
 // With no surface (the bitmap was refused) only the lines are written back, exactly as a
 // drawing would leave them. Returns whether a line was written back changed.
 bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clusterRadius,
@@ -66,7 +83,6 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
     };
     const int n = clusters.count();
     std::vector<Read> reads(static_cast<std::size_t>(std::min(n, Block)));
-    char label[16] = {'N', '='};
     for (int begin = 0; begin < n; begin += Block) {
         const int size = std::min(Block, n - begin);
         ParallelFor((size + DrawStep - 1) / DrawStep, [&](int part) {
@@ -94,15 +110,8 @@ bool DrawClusters(DrawSurface* surface, LineList& clusters, int scale, int clust
             if (events && i % DrawStep == DrawStep - 1)
                 events();
             const Read& d = reads[static_cast<std::size_t>(k)];
-            if (d.usable && surface) {
-                const Rgb colour = d.race ? Yellow : Silver;
-                surface->setPen(colour, 1);
-                EllipseBox(*surface, d.cx - r, d.cy - r, d.cx + r, d.cy + r);
-                const char* end = std::to_chars(label + 2, label + sizeof label, i).ptr;
-                surface->text(ClampPixel(d.cx), ClampPixel(d.cy),
-                              std::string_view(label, static_cast<std::size_t>(end - label)),
-                              colour);
-            }
+            if (d.usable && surface)
+                DrawCluster(*surface, d.cx, d.cy, d.race, i, r);
             // The line as it is written back: trimmed, or emptied when unusable.
             const std::size_t kept = d.usable ? d.size : 0;
             if (kept != clusters.get(i).size()) {
@@ -165,6 +174,18 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
 }
 
 } // namespace
+
+void DrawClustersFrom(DrawSurface& surface, int scale, int clusterRadius, const LineList& clusters,
+                      int from) {
+    scale = EffectiveScale(scale);
+    const std::int64_t r = std::int64_t{clusterRadius} * scale;
+    for (int i = std::max(from, 0); i < clusters.count(); ++i) {
+        const ClusterReading c = ReadClusterLine(clusters.get(i));
+        if (c.usable)
+            DrawCluster(surface, c, i, scale, r);
+    }
+    surface.finish();
+}
 
 namespace detail {
 

@@ -57,6 +57,12 @@ std::int64_t MapPixels(int mapSize, int scale);
 /// its window answering while a large map draws; it must not change the lists.
 DrawMapResult DrawMap(DrawSurface& surface, const MapViewInputs& in, LineList& clusters,
                       const LineList& planets, const std::function<void()>& events = {});
+/// Draws the usable cluster lines from `from` on as DrawMap draws them (circle and "N=" label at
+/// the centre's pixel), over the picture as it stands: clusters placed several at a time. A
+/// scale below 1 counts as 1; the lines are not written back.
+void DrawClustersFrom(DrawSurface& surface, int scale, int clusterRadius, const LineList& clusters,
+                      int from);
+
 /// Clusters or planets drawn between two runs of DrawMap's `events`.
 inline constexpr int DrawStep = 1024;
 

@@ -123,9 +123,10 @@ void BM_WindowReport(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The Save command: both lists (1000 clusters, 14000 planets) and the thirteen settings, each
-// file flushed to the disk before it replaces the old one. Run it with TMPDIR on the disk the
-// program lives on: a tmpfs has nothing to flush.
+// The Save command: both lists (1000 clusters, 14000 planets) and the thirteen settings in one
+// write of the settings file, each file flushed to the disk before it replaces the old one and
+// its folder after. Run it with TMPDIR on the disk the program lives on: a tmpfs has nothing to
+// flush.
 void BM_SaveCommand(benchmark::State& state) {
     Window w;
     w.form->clusters() = Clusters(1000, false);
@@ -134,7 +135,7 @@ void BM_SaveCommand(benchmark::State& state) {
         w.form->SpeedButton3Click();
     if (!w.dialogs.errors.empty())
         state.SkipWithError("the files could not be saved");
-    state.counters["files"] = 15;
+    state.counters["files"] = 3;
 }
 BENCHMARK(BM_SaveCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -39,7 +39,9 @@ void BM_RecordClick(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordClick);
 
-// One append of the lines that waited (Arg lines of a click each) to a journal on the disk.
+// One append of the lines that waited (Arg lines of a click each) to a journal on the disk,
+// synced to the disk as before the files the lines explain (the window's timer appends the
+// lines of clicks without the sync).
 void BM_AppendToFile(benchmark::State& state) {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');

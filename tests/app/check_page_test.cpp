@@ -4,15 +4,19 @@
 
 #include "app/check_page.h"
 #include "app/form1.h"
+#include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "window_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -207,6 +211,25 @@ TEST_F(CheckPageWindow, AFindingSelectsItsLineInItsList) {
     EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
     EXPECT_EQ(f->clusterIndex(), 0);
 
+    // From the keyboard: Enter (either key) or Space on the finding, as the double click.
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier},
+                                                              {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        f->TN1->setCurrentWidget(&page);
+        f->setClusterIndex(-1);
+        page.LB_Check->setFocus();
+        page.LB_Check->setCurrentIndex(page.LB_Check->model()->index(overlap, 0));
+        QTest::keyClick(page.LB_Check, key, modifiers);
+        EXPECT_EQ(f->TN1->currentWidget(), f->LB_Cl->parentWidget());
+        EXPECT_EQ(f->clusterIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), f->LB_Cl);
+    }
+
     f->SpeedButton4Click();
     f->planets().add(f->planets().get(2)); // a planet twice
     f->refreshPlanets();
@@ -234,6 +257,104 @@ TEST_F(CheckPageWindow, TheTableSortsByValueWithItsMinMaxLineLast) {
         EXPECT_TRUE(order == Qt::AscendingOrder ? first <= last : first >= last);
     }
     EXPECT_EQ(m->headerData(toRival, Qt::Horizontal).toString(), "До чужой HW, св.г. по прямой");
+}
+
+// The page shows a compact table (race, nearest rival, the race's own share, the min/max
+// line); every column is one click away in a window of its own, which keeps its size for the
+// run. A low cell is marked by "*" besides its shading, and a row selects its race's cluster.
+TEST_F(CheckPageWindow, ACompactTableOnThePageAndTheWholeOneInAWindowOfItsOwn) {
+    auto f = started();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    krt::CheckPage& page = f->checkPage();
+    f->TN1->setCurrentWidget(&page);
+    // A fourth race right beside the first: the two are nearer their rivals than the others.
+    f->clusters().add("70.00 40.00 1");
+    f->refreshClusters();
+    f->SpeedButton4Click();
+    QTableView* table = page.TV_Balance;
+    QAbstractItemModel* m = table->model();
+    using krt::FairnessModel;
+    const int lead = FairnessModel::LeadColumns;
+    std::vector<int> shown;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!table->isColumnHidden(c))
+            shown.push_back(c);
+    EXPECT_EQ(shown,
+              (std::vector<int>{0, lead + krt::ColumnToRival, lead + krt::ColumnShareCount,
+                                lead + krt::ColumnShareSize, lead + krt::ColumnShareResources}));
+    EXPECT_EQ(m->headerData(lead + krt::ColumnShareCount, Qt::Horizontal).toString(),
+              "Своя доля до 3R: планет");
+    EXPECT_EQ(m->index(4, 0).data().toString(), "мин/макс");
+    // The page's width holds the compact columns without a scroll bar.
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+
+    // Every cell below the median by more than 20 % says so in its text as well.
+    const krt::FairnessTable& t =
+        static_cast<FairnessModel*>(static_cast<QSortFilterProxyModel*>(m)->sourceModel())->table();
+    int marked = 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = lead; c < m->columnCount(); ++c) {
+            const QString text = m->index(r, c).data().toString();
+            const bool low = t.rows[static_cast<std::size_t>(r)].low[c - lead];
+            EXPECT_EQ(text.endsWith('*'), low) << r << "," << c << ": " << text.toStdString();
+            EXPECT_EQ(m->index(r, c).data(Qt::BackgroundRole).isValid(), low);
+            marked += low;
+        }
+    EXPECT_TRUE(m->index(0, lead + krt::ColumnToRival).data().toString().endsWith('*'));
+    EXPECT_GT(marked, 0);
+
+    // A click on a row selects that race's cluster and rings it; the page stays.
+    const QRect second = table->visualRect(m->index(1, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(f->clusterIndex(), 1);
+    EXPECT_TRUE(f->mapView().clusterSpot());
+    EXPECT_EQ(f->TN1->currentWidget(), &page);
+    const QRect summary = table->visualRect(m->index(4, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, summary.center());
+    EXPECT_EQ(f->clusterIndex(), 1) << "the min/max line has no cluster";
+
+    // The whole table: every column, in a resizable window that keeps its size for the run.
+    EXPECT_EQ(page.fullTable(), nullptr);
+    page.BtnBalanceFull->click();
+    krt::FairnessWindow* whole = page.fullTable();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isVisible());
+    EXPECT_TRUE(whole->isWindow());
+    QTableView* all = whole->TV_BalanceFull;
+    EXPECT_EQ(all->model()->columnCount(), lead + krt::FairnessColumnCount);
+    for (int c = 0; c < all->model()->columnCount(); ++c)
+        EXPECT_FALSE(all->isColumnHidden(c)) << c;
+    EXPECT_EQ(all->model()->rowCount(), 5);
+    EXPECT_NE(whole->minimumSize(), whole->maximumSize());
+    whole->resize(700, 300);
+    whole->close();
+    page.BtnBalanceFull->click();
+    EXPECT_EQ(page.fullTable(), whole);
+    EXPECT_EQ(whole->size(), QSize(700, 300));
+    // A row of it selects its cluster too, sorted or not.
+    all->sortByColumn(0, Qt::DescendingOrder);
+    emit all->clicked(all->model()->index(0, 3)); // Race004 first
+    EXPECT_EQ(f->clusterIndex(), 4);
+
+    // Open while another page is on show, the window's table still follows the commands.
+    f->TN1->setCurrentIndex(0);
+    f->SpeedButton1Click();
+    EXPECT_EQ(all->model()->rowCount(), 5);
+    whole->close();
+    f->SpeedButton1Click();
+    EXPECT_EQ(all->model()->rowCount(), 0) << "nobody sees it: not worked out";
+}
+
+// A planet list as Generate made it repeats its numbers per cluster by design: no note says so.
+TEST_F(CheckPageWindow, GeneratesOwnNumbersAreNoFinding) {
+    auto f = started();
+    f->SpeedButton4Click();
+    EXPECT_EQ(findingTexts(*f), std::vector<QString>{"Замечаний нет"});
+    f->planets().remove(1);
+    f->refreshPlanets();
+    f->SpeedButton1Click();
+    EXPECT_TRUE(AnyStartsWith(findingTexts(*f), "замечание: Номера планет повторяются"));
 }
 
 TEST_F(CheckPageWindow, ExportsGoWhereTheUserSaysAndFailuresGetTheCreateBox) {

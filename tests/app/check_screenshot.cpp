@@ -1,7 +1,7 @@
 // Writes the picture of the page "Проверка" (check_tab.png) into the folder given as the only
-// argument: the real window offscreen, with a few race clusters (two of them overlapping, one
-// over the map's edge) and an empty one, generated, the parameter column widened to show the
-// table.
+// argument: the real window offscreen at 1600 x 1000 with its layout fitted as at start, with a
+// few race clusters (two of them overlapping, one over the map's edge) and an empty one,
+// generated, and the first race's row clicked (its cluster ringed on the map).
 //   QT_QPA_PLATFORM=offscreen build/test/tests/app/check_screenshot docs
 
 #include "app/check_page.h"
@@ -10,12 +10,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -37,18 +34,12 @@ int main(int argc, char** argv) {
     krt::test::RecordingDialogs dialogs; // Generate asks first; the answer is OK
     TForm1 form(dir.path() + QLatin1Char('/'), dialogs);
     form.Timer1->stop();
-    form.resize(1280, 720);
+    form.resize(1600, 1000);
     form.show();
     form.Timer1Timer();
     form.SpeedButton4Click();
-    form.RowSplitter->setSizes({1, 500, 780});
     form.TN1->setCurrentWidget(&form.checkPage());
-    // Columns fitted to their contents, the long titles cut (their tooltips hold them whole), so
-    // that the first band's columns show beside the distances.
-    QTableView* table = form.checkPage().TV_Balance;
-    table->resizeColumnsToContents();
-    for (int c = 0; c < table->model()->columnCount(); ++c)
-        table->setColumnWidth(c, std::min(table->columnWidth(c), 84));
+    form.checkPage().selectRaceCluster(0);
     QApplication::processEvents();
 
     const QString path = folder + QStringLiteral("/check_tab.png");

@@ -11,7 +11,6 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -85,17 +84,10 @@ TEST(HighDpi, TheWindowFitsAShortScreenAndTheParameterColumnScrolls) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A screen of 1600 x 1000 device pixels, through the offscreen platform's configuration
-    // file, at twice the scale.
+    // A screen of 1600 x 1000 device pixels at twice the scale.
     QTemporaryDir configDir;
-    const QString config = configDir.path() + QStringLiteral("/screens.json");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!krt::test::UseOffscreenScreen(configDir, 1600, 1000))
         return 1;
-    file.write(R"({"screens": [{"name": "short", "x": 0, "y": 0, "width": 1600, "height": 1000,
-                                 "logicalDpi": 96}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -67,12 +68,13 @@ TEST(InstanceMarkerName, IsTheFileNameWithoutExtension) {
 TEST(InstanceMarkerFolder, TheSessionFolderWhenPrivateElseAFolderOfTheUsersOwn) {
     const uid_t me = ::geteuid();
     PrivateFolder base;
-    const std::string own = base.path() + "/wKRT-" + std::to_string(me);
+    const std::string own = base.path() + "/home/.local/state/wkrt";
     const std::string run = base.path() + "/run";
     ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
 
-    EXPECT_EQ(krt::InstanceMarkerFolder(run.c_str(), me, base.path()), run);
-    // Not set, not absolute, a link, or open to others: the user's own folder is made.
+    EXPECT_EQ(krt::InstanceMarkerFolder(run.c_str(), me, own), run);
+    // Not set, not absolute, a link, or open to others: the user's own folder is made, and the
+    // folders on its way too.
     const std::string link = base.path() + "/link";
     ASSERT_EQ(::symlink(run.c_str(), link.c_str()), 0);
     const std::string open = base.path() + "/open";
@@ -80,20 +82,50 @@ TEST(InstanceMarkerFolder, TheSessionFolderWhenPrivateElseAFolderOfTheUsersOwn) 
     ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "run", link.c_str(),
                             open.c_str(), "/no/such/folder"}) {
-        EXPECT_EQ(krt::InstanceMarkerFolder(xdg, me, base.path()), own) << (xdg ? xdg : "unset");
+        EXPECT_EQ(krt::InstanceMarkerFolder(xdg, me, own), own) << (xdg ? xdg : "unset");
         EXPECT_EQ(ModeOf(own), 0700u);
     }
+    EXPECT_EQ(ModeOf(base.path() + "/home/.local"), 0700u);
     // A folder of the user's own that others could enter is closed again.
     ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
-    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), own);
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, own), own);
     EXPECT_EQ(ModeOf(own), 0700u);
     // Anything else in its place gives no folder, so the start is refused.
     ASSERT_EQ(::rmdir(own.c_str()), 0);
     ASSERT_EQ(::symlink(run.c_str(), own.c_str()), 0);
-    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), "");
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, own), "");
     ASSERT_EQ(::unlink(own.c_str()), 0);
     ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
-    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, base.path()), "");
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, own), "");
+    EXPECT_EQ(krt::InstanceMarkerFolder(nullptr, me, ""), "") << "no home at all";
+}
+
+TEST(InstanceMarkerFolder, TheFallbackLivesUnderTheUsersHomeNeverInTmp) {
+    const uid_t me = ::geteuid();
+    EXPECT_EQ(krt::InstanceFallbackFolder("/x/state", "/home/gm", me), "/x/state/wkrt");
+    EXPECT_EQ(krt::InstanceFallbackFolder(nullptr, "/home/gm", me), "/home/gm/.local/state/wkrt");
+    EXPECT_EQ(krt::InstanceFallbackFolder("relative", "/home/gm", me),
+              "/home/gm/.local/state/wkrt");
+    // Without a usable HOME, the account's home folder.
+    const passwd* account = ::getpwuid(me);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(krt::InstanceFallbackFolder(nullptr, "", me),
+              std::string(account->pw_dir) + "/.local/state/wkrt");
+
+    // The program's own start with no session folder: the marker goes there.
+    PrivateFolder home;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ASSERT_EQ(::unsetenv("XDG_RUNTIME_DIR"), 0);
+    ASSERT_EQ(::unsetenv("XDG_STATE_HOME"), 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ASSERT_EQ(::setenv("HOME", home.path().c_str(), 1), 0);
+    const std::string marker = krt::InstanceMarkerPath("/opt/wKRT");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_EQ(marker, home.path() + "/.local/state/wkrt/krt-instance-wKRT.lock");
 }
 
 TEST(InstanceMarker, IsTakenOnceAndOnlyAsARegularFileOfTheUser) {
@@ -193,7 +225,8 @@ TEST(InstanceMarker, AnotherUserCannotTakeOrBlockTheOwnersMarker) {
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     ASSERT_EQ(::mkdir(ownerRun.c_str(), 0700), 0);
     const std::string name = krt::InstanceMarkerName("/opt/wKRT");
-    const std::string otherMarker = shared + "/wKRT-" + std::to_string(*other) + "/" + name;
+    const std::string otherState = shared + "/other-home/.local/state/wkrt";
+    const std::string otherMarker = otherState + "/" + name;
 
     krt::MarkerClaim ownerClaim = krt::MarkerClaim::Failed;
     bool otherHeld = false;
@@ -202,8 +235,9 @@ TEST(InstanceMarker, AnotherUserCannotTakeOrBlockTheOwnersMarker) {
             if (::setgid(*other) != 0 || ::setuid(*other) != 0)
                 return 10;
             // Told the owner's folder, the other user's copy passes it by for its own.
-            const std::string folder = krt::InstanceMarkerFolder(ownerRun.c_str(), *other, shared);
-            if (folder != shared + "/wKRT-" + std::to_string(*other))
+            const std::string folder =
+                krt::InstanceMarkerFolder(ownerRun.c_str(), *other, otherState);
+            if (folder != otherState)
                 return 11;
             const int planted = ::open((ownerRun + "/" + name).c_str(), O_RDWR | O_CREAT, 0600);
             if (planted >= 0)
@@ -218,6 +252,70 @@ TEST(InstanceMarker, AnotherUserCannotTakeOrBlockTheOwnersMarker) {
     EXPECT_EQ(childResult, 0);
     EXPECT_TRUE(otherHeld);
     EXPECT_EQ(ownerClaim, krt::MarkerClaim::Created) << "the other user's copy refused the owner";
+}
+
+TEST(InstanceMarker, NoOtherUserCanBlockTheStartWithoutASessionFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start children as other users";
+    const std::optional<uid_t> owner = UnusedUid();
+    std::optional<uid_t> other;
+    if (owner)
+        for (uid_t uid = *owner + 1; uid < 65000 && !other; ++uid)
+            if (!::getpwuid(uid) && !::getgrgid(uid))
+                other = uid;
+    if (!owner || !other)
+        GTEST_SKIP() << "no unused user ids";
+    // The owner's home, and the names in /tmp where another user could put something first.
+    QTemporaryDir dir;
+    const std::string base = QFile::encodeName(dir.path()).toStdString();
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::string home = base + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(home.c_str(), *owner, *owner), 0);
+    const std::string inTmp = "/tmp/wKRT-" + std::to_string(*owner);
+    const std::string name = krt::InstanceMarkerName("/opt/wKRT");
+
+    for (const char* planted : {"folder", "file", "link"}) {
+        SCOPED_TRACE(planted);
+        const int plantedBy = InChild(
+            [&] {
+                if (::setgid(*other) != 0 || ::setuid(*other) != 0)
+                    return 10;
+                const std::string what = planted;
+                if (what == "folder")
+                    return ::mkdir(inTmp.c_str(), 0777) == 0 && ::chmod(inTmp.c_str(), 0777) == 0
+                               ? 0
+                               : 11;
+                if (what == "file")
+                    return ::close(::open(inTmp.c_str(), O_CREAT | O_WRONLY, 0666)) == 0 ? 0 : 12;
+                return ::symlink("/", inTmp.c_str()) == 0 ? 0 : 13;
+            },
+            [] {});
+        ASSERT_EQ(plantedBy, 0);
+        // The owner starts without a session folder: the first copy runs, a second is refused.
+        const int started = InChild(
+            [&] {
+                if (::setgid(*owner) != 0 || ::setuid(*owner) != 0)
+                    return 20;
+                ::unsetenv("XDG_RUNTIME_DIR");
+                ::unsetenv("XDG_STATE_HOME");
+                ::setenv("HOME", home.c_str(), 1);
+                const std::string marker = krt::InstanceMarkerPath("/opt/wKRT");
+                if (marker != home + "/.local/state/wkrt/" + name)
+                    return 21;
+                if (krt::ClaimInstanceMarker(marker) != krt::MarkerClaim::Created)
+                    return 22;
+                return krt::ClaimInstanceMarker(marker) == krt::MarkerClaim::AlreadyExists ? 0 : 23;
+            },
+            [] {});
+        EXPECT_EQ(started, 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(inTmp.c_str(), &st), 0);
+        if (S_ISDIR(st.st_mode))
+            ::rmdir(inTmp.c_str());
+        else
+            ::unlink(inTmp.c_str());
+    }
 }
 
 TEST(InstanceMarker, ACopyInAnotherNetworkNamespaceIsRefused) {
@@ -304,6 +402,7 @@ class RealStart : public ::testing::Test {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", run_.qpath());
+        env.insert("XDG_DATA_HOME", data_.path()); // the recent games: not the user's
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QDir::tempPath()); // the program's folder, not the working one
         p->start(executable, {});
@@ -316,7 +415,20 @@ class RealStart : public ::testing::Test {
         EXPECT_TRUE(p->waitForFinished(10000));
     }
 
+    /// The launcher's question which game runs, asked of `program`.
+    static QProcess* ask(QProcess& p, const QString& program, const QString& runtime) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(program, {"--running-game"});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return &p;
+    }
+
     PrivateFolder run_;
+    QTemporaryDir data_;
     std::vector<std::unique_ptr<QTemporaryDir>> dirs_;
     std::vector<QProcess*> started_;
 };
@@ -350,6 +462,62 @@ TEST_F(RealStart, ASecondCopyIsRefusedAndTouchesNoFileUntilTheFirstIsKilled) {
     QThread::msleep(300);
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_TRUE(next->readAllStandardOutput().isEmpty());
+}
+
+TEST_F(RealStart, TheRunningCopyTellsItsGameAndNobodyElseTellsAnything) {
+    const QString first = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    const QString asker = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    QProcess none;
+    ask(none, asker + "/wKRT", run_.qpath());
+    EXPECT_EQ(none.exitCode(), 1);
+    EXPECT_TRUE(none.readAllStandardOutput().isEmpty());
+
+    QProcess* running = start(first + "/wKRT");
+    const QString real = QFileInfo(first).canonicalFilePath() + "/";
+    QString told;
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess p;
+        ask(p, asker + "/wKRT", run_.qpath());
+        told = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return p.exitCode() == 0 && told == real + "\n";
+    })) << told.toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running) << "asking does not disturb the copy";
+    EXPECT_TRUE(krt::InstanceMarkerHeld(key("wKRT")));
+}
+
+// The switch of games: this process plays the old copy. Its marker goes to the program it
+// starts in the other folder with the open file, so the lock is never free between the two, a
+// third start meanwhile is refused, and the new copy keeps it when the old one has let go.
+TEST_F(RealStart, ASwitchHandsTheMarkerOverWithoutAGap) {
+    const QString next = folderWith(KRT_WKRT_PROGRAM, "wKRT");
+    const QString third = folderWith(KRT_START_PROBE, "wKRT");
+    qputenv("XDG_RUNTIME_DIR", run_.qpath().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_EQ(krt::ClaimInstanceMarker(key("wKRT")), krt::MarkerClaim::Created);
+    ASSERT_TRUE(krt::RecordInstanceGame("/old/game/"));
+    EXPECT_EQ(krt::RunningInstanceGame(key("wKRT")).value_or("-"), "/old/game/");
+
+    pid_t child = 0;
+    ASSERT_FALSE(krt::StartSuccessor(next + "/wKRT", next, &child));
+    ASSERT_GT(child, 0);
+    // The old copy ends: its own descriptor goes, the new copy's keeps the lock.
+    ::close(krt::HeldInstanceMarker());
+    EXPECT_TRUE(krt::InstanceMarkerHeld(key("wKRT")));
+    const QString real = QFileInfo(next).canonicalFilePath() + "/";
+    ASSERT_TRUE(WaitFor([&] { return krt::RunningInstanceGame(key("wKRT")) == real; }));
+
+    QProcess* refused = start(third + "/wKRT");
+    ASSERT_TRUE(refused->waitForFinished(15000));
+    EXPECT_EQ(QString::fromUtf8(refused->readAllStandardOutput()),
+              "Одна копия приложения : \"wKRT\" - уже работает\n");
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WaitFor([&] { return !krt::InstanceMarkerHeld(key("wKRT")); }));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RealStart, ACopyUnderAnotherFileNameRunsAlongside) {

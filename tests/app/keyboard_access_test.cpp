@@ -4,13 +4,17 @@
 #include "app/form1.h"
 #include "app/key_list.h"
 #include "app/map_image.h"
+#include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "app/undo_history.h"
 #include "window_support.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -220,8 +224,8 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
     const QStringList head{"ScrollBox1", "Edit1",    "SE_SizeM",  "SE_Races", "SE_SizeC",
                            "SE_HW",      "SE_DW",    "SE_Normal", "SE_Super", "SE_Big",
                            "SE_Rich",    "SE_Trash", "TN1"};
-    // The bottom bar comes last: the view button beside the zoom readout.
-    const QStringList tail{"ViewButton"};
+    // The bottom bar comes last: the view button beside the zoom readout, then the games button.
+    const QStringList tail{"ViewButton", "GamesButton"};
     // The page "Делать"; a radio group is one stop (the arrow keys move within it).
     QStringList doPage = head;
     doPage << "SE_PixYe"
@@ -247,12 +251,13 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
     }
 }
 
-/// Walks the accessible tree below `iface`, calling `visit` with each interface and the names
-/// of its ancestors.
+/// Walks the accessible tree below `iface`, calling `visit` with each interface and the name of
+/// the group it lies in (its nearest ancestor of the role Grouping; empty for none).
 template <typename Visit>
-void Walk(QAccessibleInterface* iface, const QStringList& path, Visit&& visit) {
-    visit(iface, path);
-    const QStringList below = path + QStringList{iface->text(QAccessible::Name)};
+void Walk(QAccessibleInterface* iface, const QString& group, Visit&& visit) {
+    visit(iface, group);
+    const QString below =
+        iface->role() == QAccessible::Grouping ? iface->text(QAccessible::Name) : group;
     for (int i = 0; i < iface->childCount(); ++i)
         if (QAccessibleInterface* child = iface->child(i))
             Walk(child, below, visit);
@@ -262,11 +267,12 @@ TEST_F(Keys, EveryFocusableControlHasANameOfItsOwn) {
     showActive();
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(form.get());
     ASSERT_NE(root, nullptr);
-    // A name is unique among the controls of its group: the two radio groups both have an item
-    // "Ничего", each announced with its group's caption.
-    std::map<QString, QString> seen; // path of names -> object name
+    // A name is unique among the controls of its role in its group: the two radio groups both
+    // have an item "Ничего", each announced with its group's caption; the list "Планеты" and the
+    // notebook's tab "Планеты" differ in their roles.
+    std::map<QString, QString> seen; // group / role / name -> object name
     int focusable = 0;
-    Walk(root, {}, [&](QAccessibleInterface* iface, const QStringList& path) {
+    Walk(root, {}, [&](QAccessibleInterface* iface, const QString& group) {
         auto* w = qobject_cast<QWidget*>(iface->object());
         // The drop-down list's pop-up is a window of its own, outside the window's tree.
         if (!w || w->window() != form.get() || !iface->state().focusable ||
@@ -276,7 +282,8 @@ TEST_F(Keys, EveryFocusableControlHasANameOfItsOwn) {
         const QString name = iface->text(QAccessible::Name);
         EXPECT_FALSE(name.trimmed().isEmpty())
             << w->objectName().toStdString() << " " << w->metaObject()->className();
-        const QString key = (path + QStringList{name}).join(QStringLiteral(" / "));
+        const QString key =
+            QStringList{group, QString::number(iface->role()), name}.join(QStringLiteral(" / "));
         const auto [at, fresh] = seen.emplace(key, w->objectName());
         EXPECT_TRUE(fresh) << key.toStdString() << ": " << w->objectName().toStdString() << " and "
                            << at->second.toStdString();
@@ -329,6 +336,172 @@ TEST_F(Keys, EveryFocusableControlHasANameOfItsOwn) {
 
     // The hints themselves stay as they are.
     EXPECT_EQ(form->LB_Cl->toolTip(), "Правая кнопка - меню");
+}
+
+TEST_F(Keys, TabAndShiftTabReachEveryControlOfEveryPageAndLeaveEachOne) {
+    // Races, planets, findings and a fairness table with rows, so that every control has
+    // something to hold on to.
+    form->clusters() = LineList{"40.00 40.00 1", "150.00 50.00 1", "60.00 150.00 1"};
+    form->refreshClusters();
+    form->SpeedButton4Click();
+    form->resize(1000, 800);
+    showActive();
+    for (int page = 0; page < form->TN1->count(); ++page) {
+        form->TN1->setCurrentIndex(page);
+        SCOPED_TRACE(form->TN1->tabText(page).toStdString());
+        // Every visible, enabled control that Tab may give the focus to (a radio group counts
+        // once: Tab stops at one of its buttons).
+        std::set<QString> expected;
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(form.get()) &&
+                w->isEnabled() && !w->focusProxy() && w->window() == form.get())
+                expected.insert(NameOf(w));
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            form->ScrollBox1->setFocus();
+            QWidget* start = QApplication::focusWidget();
+            std::set<QString> visited{NameOf(start)};
+            bool round = false;
+            for (int i = 0; i < 100 && !round; ++i) {
+                QWidget* before = QApplication::focusWidget();
+                QTest::keyClick(before, key);
+                QWidget* now = QApplication::focusWidget();
+                // Every control lets the focus go: none keeps it for its own parts.
+                ASSERT_NE(now, before) << NameOf(before).toStdString() << " keeps the focus";
+                round = now == start;
+                visited.insert(NameOf(now));
+            }
+            EXPECT_TRUE(round) << "the focus never came back to the map";
+            auto text = [](const std::set<QString>& names) {
+                return QStringList(names.begin(), names.end()).join(", ").toStdString();
+            };
+            EXPECT_EQ(visited, expected)
+                << "visited: " << text(visited) << "\nstops: " << text(expected);
+        }
+    }
+}
+
+TEST_F(Keys, TheBottomBarIsReadByItsTextAndEachChangeIsANewName) {
+    auto name = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    auto description = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    };
+    QLabel* status = form->LabelStatus;
+    QLabel* zoom = form->mapView().zoomLabel;
+    QLabel* journal = form->history().journalLabel();
+    EXPECT_EQ(description(status), "Состояние");
+    EXPECT_EQ(description(zoom), "Масштаб вида");
+
+    form->clusters() = LineList{"40.00 40.00 1", "150.00 50.00 1", "60.00 150.00 1"};
+    form->refreshClusters();
+    form->SpeedButton4Click();
+    EXPECT_TRUE(name(status).endsWith(" — Сформировано: 3 расы, 42 планеты"))
+        << name(status).toStdString();
+    EXPECT_EQ(name(status), status->text());
+
+    dialogs.saveAnswer.path = dir.path() + "/map.png";
+    form->mapView().savePicture();
+    EXPECT_TRUE(name(status).endsWith(" — Картинка сохранена: " + dialogs.saveAnswer.path))
+        << name(status).toStdString();
+
+    const QString before = name(zoom);
+    form->mapView().zoomIn();
+    EXPECT_NE(name(zoom), before);
+    EXPECT_EQ(name(zoom), zoom->text());
+    EXPECT_TRUE(name(zoom).endsWith(" %")) << name(zoom).toStdString();
+
+    EXPECT_EQ(name(journal), "Журнал: нет");
+    EXPECT_TRUE(description(journal).contains("Ctrl+J")) << description(journal).toStdString();
+    form->history().startJournal();
+    EXPECT_EQ(name(journal), "Журнал: со следующего запуска");
+    EXPECT_EQ(description(journal), dir.path() + "/wKRT.journal");
+}
+
+/// The pop-up menus that the application's accessible interface lists among its children, by
+/// object name.
+QStringList MenusUnderTheApplication() {
+    QStringList menus;
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; i < app->childCount(); ++i)
+        if (QAccessibleInterface* child = app->child(i);
+            child && child->role() == QAccessible::PopupMenu)
+            menus << child->object()->objectName();
+    return menus;
+}
+
+TEST_F(Keys, AnOpenMenuIsAChildOfTheApplicationWithItsFirstItemActiveFromTheKeyboard) {
+    form->clusters() = LineList{"20.00 20.00 1", "60.00 60.00 0"};
+    form->refreshClusters();
+    showActive();
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    EXPECT_TRUE(MenusUnderTheApplication().isEmpty());
+
+    form->TN1->setCurrentWidget(form->LB_Cl->parentWidget());
+    form->LB_Cl->setFocus();
+    form->setClusterIndex(1);
+    QTest::keyClick(form->LB_Cl, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->PopupMenu1->activeAction() == form->N1; }));
+    EXPECT_EQ(MenusUnderTheApplication(), QStringList{"PopupMenu1"});
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form->PopupMenu1);
+    EXPECT_EQ(menu->parent(), app);
+    EXPECT_EQ(app->indexOfChild(menu), app->childCount() - 1);
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->role() == QAccessible::MenuItem)
+            items << menu->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(items, (QStringList{"Сохранить на диск", "Поменять статус", "Удалить кластер"}));
+    form->PopupMenu1->hide();
+    EXPECT_TRUE(MenusUnderTheApplication().isEmpty());
+
+    // The view menu from its button, by Space: it runs its own loop until it closes.
+    QToolButton* view = form->mapView().viewButton;
+    QMenu* viewMenu = form->mapView().viewMenu;
+    bool active = false;
+    QStringList whileOpen;
+    QTimer::singleShot(0, viewMenu, [&] {
+        active = QTest::qWaitFor([&] { return viewMenu->activeAction() != nullptr; });
+        whileOpen = MenusUnderTheApplication();
+        EXPECT_EQ(viewMenu->activeAction(), form->mapView().zoomInAction);
+        viewMenu->hide();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(whileOpen, QStringList{"ViewMenu"});
+    EXPECT_TRUE(MenusUnderTheApplication().isEmpty());
+}
+
+TEST_F(Keys, WhatOnlyAMenuDidHasItsKeyToo) {
+    form->clusters() = LineList{"20.00 20.00 1", "60.00 60.00 0"};
+    form->refreshClusters();
+    showActive();
+    // Ctrl+T: the kind marks on and off, from wherever the focus is.
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(form->mapView().marksAction->isChecked());
+    QTest::keyClick(form->Edit1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(form->mapView().marksAction->isChecked());
+
+    // Ctrl+J: asks whether to keep a journal; "no" writes nothing.
+    dialogs.answer = false;
+    QTest::keyClick(form->Edit1, Qt::Key_J, Qt::ControlModifier);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.boxes.back().text.startsWith("Вести журнал игры в файле wKRT.journal?"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/wKRT.journal"));
+
+    // F2 in the cluster list: the selected cluster's status, as "Поменять статус" does.
+    form->TN1->setCurrentWidget(form->LB_Cl->parentWidget());
+    form->LB_Cl->setFocus();
+    form->setClusterIndex(1);
+    QTest::keyClick(form->LB_Cl, Qt::Key_F2);
+    EXPECT_EQ(form->clusters(), (LineList{"20.00 20.00 1", "60.00 60.00 1"}));
+    // Elsewhere F2 is no such key.
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_F2);
+    EXPECT_EQ(form->clusters(), (LineList{"20.00 20.00 1", "60.00 60.00 1"}));
 }
 
 } // namespace

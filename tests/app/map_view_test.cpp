@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -134,8 +135,7 @@ TEST_F(MapView, FitsOnStartAndRedrawUntilTheUserZoomsNeverEnlargingUnlessAsked) 
                 f->Image1->height() >= room(*f).height() - 1)
         << "the view is used to one of its sides";
     EXPECT_EQ(f->SE_PixYe->readValue(), 5) << "the zoom never changes the scale";
-    EXPECT_EQ(view.zoomLabel->text().toStdString(),
-              QString::number(fitted * 100, 'g', 3).toStdString() + " %");
+    EXPECT_EQ(view.zoomLabel->text(), krt::ZoomText(fitted));
 
     // Zoomed by the user: a redraw keeps the zoom, at any map size.
     view.zoomOutAction->trigger();
@@ -176,6 +176,7 @@ TEST_F(MapView, ZoomStepsStopAtTheirEndsAndTheKeysAreBound) {
     }
     EXPECT_EQ(in, (std::vector<double>{2, 3, 4, 6, 8, 12, 16, 16, 16, 16}));
     EXPECT_FALSE(view.zoomInAction->isEnabled());
+    EXPECT_EQ(view.zoomLabel->text(), QString::fromUtf8("1\u2009600 %"));
     for (int i = 0; i < 20; ++i)
         view.zoomOutAction->trigger();
     EXPECT_EQ(f->Image1->zoom(), 1.0 / 16);
@@ -195,6 +196,53 @@ TEST_F(MapView, ZoomStepsStopAtTheirEndsAndTheKeysAreBound) {
     EXPECT_EQ(view.marksAction->text(), "Типы планет цветом");
     EXPECT_FALSE(view.marksAction->isChecked()) << "off by default";
     EXPECT_EQ(view.savePictureAction->text(), "Сохранить картинку…");
+}
+
+TEST(ZoomText, WholePerCentWithThinSpacesBetweenThousands) {
+    const QString thin(QChar(0x2009));
+    const std::pair<double, QString> cases[] = {
+        {1.0 / 16, "6 %"},
+        {0.599, "60 %"},
+        {1, "100 %"},
+        {6, "600 %"},
+        {12, "1" + thin + "200 %"},
+        {16, "1" + thin + "600 %"},
+        {123.4567, "12" + thin + "346 %"},
+    };
+    for (const auto& [zoom, text] : cases)
+        EXPECT_EQ(krt::ZoomText(zoom), text) << zoom;
+}
+
+// Dragging the navy splitter towards the map shrinks the map's field with its column: the map
+// is never hidden under the parameter column, scroll bars reach what no longer fits, and Ctrl+9
+// fits the map into the field that is left.
+TEST_F(MapView, TheMapFieldFollowsItsColumnWhenTheSplitterMoves) {
+    auto f = started();
+    setMap(*f, 200, 3, 100, 25); // 600 pixels
+    f->SpeedButton1Click();
+    f->mapView().actualSizeAction->trigger();
+    const QList<int> sizes = f->RowSplitter->sizes();
+    f->RowSplitter->setSizes({sizes[0], sizes[1] - 300, sizes[2] + 300});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
+    const QRect field(f->ScrollBox1->mapTo(f.get(), QPoint(0, 0)), f->ScrollBox1->size());
+    const QRect params(f->GroupBox1->mapTo(f.get(), QPoint(0, 0)), f->GroupBox1->size());
+    EXPECT_FALSE(field.intersects(params)) << "nothing of the map lies under the column beside";
+    ASSERT_LT(f->ScrollBox1->viewport()->width(), 600);
+    EXPECT_TRUE(f->ScrollBox1->horizontalScrollBar()->isVisible());
+    EXPECT_GT(f->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+
+    QTest::keyClick(f.get(), Qt::Key_9, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_LT(f->Image1->zoom(), 1);
+    EXPECT_LE(f->Image1->width(), f->ScrollBox1->viewport()->width());
+    EXPECT_LE(f->Image1->height(), f->ScrollBox1->viewport()->height());
+    EXPECT_FALSE(f->ScrollBox1->horizontalScrollBar()->isVisible());
+
+    // The bottom splitter likewise: the field keeps to its panel.
+    f->ColumnSplitter->setSizes({200, 400});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
 }
 
 TEST_F(MapView, CtrlWheelZoomsAtThePointerAndTheWheelScrolls) {
@@ -560,6 +608,37 @@ TEST_F(MapView, KindMarksAndRaceNamesArePaintedOverTheBitmapWithALegend) {
     EXPECT_FALSE(legend->isVisible());
 }
 
+// The legend starts in the view's top-right corner; dragged off a cluster it hides, it stays
+// where it was put (from the view's right edge) and inside the view when the view changes size.
+TEST_F(MapView, TheLegendCanBeDraggedAndStaysInsideTheView) {
+    auto f = started();
+    f->mapView().marksAction->trigger();
+    QWidget* viewport = f->ScrollBox1->viewport();
+    QWidget* legend = f->findChild<QWidget*>(QStringLiteral("MapLegend"));
+    ASSERT_NE(legend, nullptr);
+    ASSERT_TRUE(legend->isVisible());
+    EXPECT_EQ(legend->geometry().topRight(), QPoint(viewport->width() - 1 - 6, 6));
+
+    const QPoint grab(10, 10);
+    QTest::mousePress(legend, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab - QPoint(100, -50)),
+                     legend->mapToGlobal(QPointF(grab - QPoint(100, -50))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(legend, &move);
+    QTest::mouseRelease(legend, Qt::LeftButton, Qt::NoModifier, grab - QPoint(100, -50));
+    EXPECT_EQ(legend->pos(), QPoint(viewport->width() - legend->width() - 106, 56));
+    const int fromRight = viewport->width() - legend->geometry().right();
+
+    // A narrower window keeps its distance from the right edge; a tiny one keeps it inside.
+    f->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewport->width() - legend->geometry().right(), fromRight);
+    f->RowSplitter->setSizes({1, 60, f->RowSplitter->sizes()[2] + 400});
+    QCoreApplication::processEvents();
+    EXPECT_GE(legend->x(), 0);
+    EXPECT_GE(legend->y(), 0);
+}
+
 // ---- the picture ------------------------------------------------------------------------
 
 TEST_F(MapView, ThePictureIsTheBitmapOrTheMarkedViewWrittenWhole) {
@@ -583,12 +662,18 @@ TEST_F(MapView, ThePictureIsTheBitmapOrTheMarkedViewWrittenWhole) {
     dialogs.saveAnswer = {folder + "marked.png", 1};
     f->mapView().savePictureAction->trigger();
     const QImage marked = QImage(folder + "marked.png").convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(marked.size(), bitmap.size());
-    EXPECT_NE(marked, bitmap);
+    // The legend lies in a margin right of the map, which it hides nothing of.
+    const QSize legend = krt::LegendSize(1);
+    ASSERT_EQ(marked.size(),
+              QSize(bitmap.width() + legend.width() + 2 * krt::MarkedMargin, bitmap.height()));
     EXPECT_TRUE(AnyPixel(marked, QRect(198, 198, 5, 5),
                          [](QColor c) { return c == krt::KindColour(krt::PlanetKind::HW); }));
-    EXPECT_TRUE(AnyPixel(marked, QRect(300, 8, 92, 40), [](QColor c) { return IsWhite(c); }))
-        << "the legend's text in the top-right corner";
+    const QRect corner(300, 0, 100, 60);
+    EXPECT_EQ(marked.copy(corner), bitmap.copy(corner)) << "the map's top-right corner is bare";
+    EXPECT_TRUE(AnyPixel(marked, QRect(bitmap.width(), 0, legend.width() + 16, legend.height()),
+                         [](QColor c) { return IsWhite(c); }))
+        << "the legend's text in the margin";
+    EXPECT_EQ(marked.pixelColor(bitmap.width() + 2, bitmap.height() - 2), krt::MarkedMarginColour);
 
     // A folder that does not exist: the program's error box, and no file at all.
     const size_t errorsBefore = dialogs.errors().size();

@@ -212,7 +212,11 @@ TEST_F(UndoWindow, AJournalInTroubleNeverStopsTheProgram) {
         {"no journal", [] {}, "Журнал: нет", false},
         {"an empty file starts it", [&] { Spit(journal, ""); }, "Журнал: ведется", false},
         {"a torn last line", [&] { Spit(journal, head + "run cl=- pl=- ini=-\r\nred"); },
-         "Журнал: ведется, оборванная строка 3 отброшена", false},
+         "Журнал: не пишется", true},
+        {"LF line ends", [&] { Spit(journal, "wKRT journal 1\nrun cl=- pl=- ini=-\nredraw\n"); },
+         "Журнал: ведется", false},
+        {"CR line ends", [&] { Spit(journal, "wKRT journal 1\rrun cl=- pl=- ini=-\rredraw\r"); },
+         "Журнал: ведется", false},
         {"a line it cannot read", [&] { Spit(journal, head + "garbage\r\n"); },
          "Журнал: ведется, строка 2 не читается", false},
         {"a folder in its place", [&] { ASSERT_TRUE(QDir(folder).mkdir("wKRT.journal")); },
@@ -223,6 +227,7 @@ TEST_F(UndoWindow, AJournalInTroubleNeverStopsTheProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
+        const std::string before = QFileInfo(journal).isFile() ? Slurp(journal) : std::string();
         dialogs.boxes.clear();
         {
             auto f = started();
@@ -231,6 +236,10 @@ TEST_F(UndoWindow, AJournalInTroubleNeverStopsTheProgram) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->parentWidget(), f->Panel1);
             EXPECT_EQ(label->text(), c.label);
+            if (std::string(c.name) == "a torn last line") {
+                EXPECT_TRUE(label->toolTip().contains("Последняя строка 3 журнала не окончена"))
+                    << label->toolTip().toStdString();
+            }
             place(*f, krt::PlaceEmptyCluster, 0, 10, 10);
             f->SpeedButton3->click();
             EXPECT_TRUE(f->FormCloseQuery());
@@ -242,13 +251,19 @@ TEST_F(UndoWindow, AJournalInTroubleNeverStopsTheProgram) {
         }
         if (QFileInfo(journal).isFile() && !QFileInfo(journal).isSymLink()) {
             const std::string text = Slurp(journal);
-            EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "whole lines only";
-            krt::JournalReplay replay;
-            const krt::JournalReplayResult played = krt::ReplayJournal(text, replay);
-            if (std::string(c.name) == "a line it cannot read")
-                EXPECT_EQ(played.error->line, 2);
-            else
-                EXPECT_EQ(played.error, std::nullopt) << "the torn line is cut off";
+            EXPECT_EQ(text.substr(0, before.size()), before) << "only ever appended to";
+            if (std::string(c.name) == "a torn last line") {
+                EXPECT_EQ(text, before) << "left alone";
+            } else {
+                EXPECT_GT(text.size(), before.size());
+                EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "whole lines only";
+                krt::JournalReplay replay;
+                const krt::JournalReplayResult played = krt::ReplayJournal(text, replay);
+                if (std::string(c.name) == "a line it cannot read")
+                    EXPECT_EQ(played.error->line, 2);
+                else
+                    EXPECT_EQ(played.error, std::nullopt);
+            }
         }
         QFile::remove(journal);
         QDir(folder).rmdir("wKRT.journal");

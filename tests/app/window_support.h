@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,24 @@ inline void EnsureApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+}
+
+/// Gives the offscreen platform one screen of `width` x `height` device pixels, through its
+/// configuration file, which is written into `dir`; false when it cannot be written. Called
+/// before the application is made, in a test program of its own.
+inline bool UseOffscreenScreen(const QTemporaryDir& dir, int width, int height) {
+    const QString config = dir.path() + QStringLiteral("/screens.json");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,
+                                               "height": %2, "logicalDpi": 96}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
 }
 
 /// Records every box instead of showing it; questions get `answer`.
@@ -44,6 +65,17 @@ class RecordingDialogs : public Dialogs {
     void showModal(QDialog& dialog) override {
         boxes.push_back({"modal", dialog.objectName()});
         shownDialog = &dialog;
+        if (onModal)
+            onModal(dialog);
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString&,
+                                   const QString&) override {
+        boxes.push_back({"text", title});
+        return textAnswer;
+    }
+    QString chooseFolder(QWidget*, const QString& title, const QString&) override {
+        boxes.push_back({"folder", title});
+        return folderAnswer;
     }
     SaveFileAnswer saveFileName(QWidget*, const QString&, const QString& suggested,
                                 const QStringList&, int) override {
@@ -63,6 +95,11 @@ class RecordingDialogs : public Dialogs {
     /// The answer of every save-file box: cancelled unless a test sets a path.
     SaveFileAnswer saveAnswer;
     QDialog* shownDialog = nullptr;
+    /// Acts in a modal dialog in place of the user (chooses, clicks) before it would close.
+    std::function<void(QDialog&)> onModal;
+    /// The answers of the text box (nothing: Cancel) and of the folder box (empty: Cancel).
+    std::optional<QString> textAnswer;
+    QString folderAnswer;
 };
 
 } // namespace krt::test

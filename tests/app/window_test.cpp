@@ -6,7 +6,9 @@
 #include "app/line_list_model.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "app/undo_history.h"
 #include "tests/files/file_faults.h"
+#include "tests/files/link_cases.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -465,6 +467,53 @@ TEST_F(Window, AFullDiskNeverCutsAFileAndEveryFailureIsTold) {
     }
 }
 
+TEST_F(Window, TheSettingsFileIsOldOrWholeNewWhereverTheDiskFills) {
+    const std::string ini = "[COMMON]\r\nGameName=old\r\nGameSize=300\r\n[Mine]\r\nkeep=1\r\n";
+    // What a Save and a close write when the disk takes everything.
+    auto reference = [&](bool close) {
+        Spit(path("wKRT.ini"), ini);
+        auto f = started();
+        f->Edit1->setText("new name");
+        f->SE_HW->writeValue(4);
+        if (close)
+            EXPECT_TRUE(f->FormCloseQuery());
+        else
+            f->SpeedButton3Click();
+        return Slurp(path("wKRT.ini"));
+    };
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "Save");
+        const std::string whole = reference(close);
+        ASSERT_NE(whole, ini);
+        // The lists take one write each; from the third write on the disk is full, at every
+        // write the settings could take in turn.
+        for (int calls = 2; calls < 2 + 20; ++calls) {
+            SCOPED_TRACE(calls);
+            Spit(path("wKRT.ini"), ini);
+            dialogs.boxes.clear();
+            auto f = started();
+            f->Edit1->setText("new name");
+            f->SE_HW->writeValue(4);
+            krt::test::FullAfterWrites full(calls);
+            {
+                krt::ScopedWriteCalls seam(full);
+                if (close)
+                    f->FormCloseQuery();
+                else
+                    f->SpeedButton3Click();
+            }
+            const std::string now = Slurp(path("wKRT.ini"));
+            EXPECT_TRUE(now == ini || now == whole) << now;
+            EXPECT_EQ(dialogs.errors().size(), full.faults > 0 ? 1u : 0u);
+            if (full.faults > 0) {
+                EXPECT_EQ(dialogs.errors()[0], "Unable to write to " + folder + "wKRT.ini.");
+            }
+            dialogs.answer = true;
+            f->FormCloseQuery(); // leaves without the seam
+        }
+    }
+}
+
 TEST_F(Window, AFolderThatCanNeverBeWrittenCanStillBeLeftWithoutSaving) {
     Spit(path("!CL.txt"), "1 1 1\r\n");
     auto f = started();
@@ -603,6 +652,60 @@ TEST_F(Window, OnlyRegularFilesAreReadOrReplaced) {
     }
 }
 
+TEST_F(Window, AGenerateTooLargeToFinishIsRefusedBeforeTheQuestion) {
+    Spit(path("!CL.txt"), "100 100 1\r\n150 150 1\r\n");
+    Spit(path("!PL.txt"), "1 2.00 3.00 Alpha\r\n");
+    auto f = started();
+    f->SE_HW->writeValue(5'000'000);
+    f->SpeedButton4Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "information");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Столько планет не сформировать: вышло бы 10000026, а за одно формирование можно "
+              "не больше 4000000. Уменьшите число планет в кластере или число кластеров-рас.");
+    EXPECT_EQ(f->planets(), (LineList{"1 2.00 3.00 Alpha"}));
+    EXPECT_FALSE(f->history().undoButton()->isEnabled()) << "nothing to undo";
+
+    // Counts that fit go on to the question as always.
+    dialogs.boxes.clear();
+    f->SE_HW->writeValue(1);
+    f->SpeedButton4Click();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "question");
+    EXPECT_EQ(f->planets().count(), 28);
+}
+
+TEST_F(Window, FollowsTheLinksOfTheFolderAsTheToolDoes) {
+    // The same table as the tool's test: a link is used exactly when the tool uses it.
+    for (const krt::test::LinkCase& c : krt::test::LinkCases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir base;
+        const QString b = base.path() + "/";
+        ASSERT_TRUE(krt::test::MakeLinkCase(b, c));
+        folder = b + "game/";
+        const QString link = folder + "!CL.txt";
+        const QString target = QFile::symLinkTarget(link);
+        dialogs.boxes.clear();
+        auto f = started();
+        if (c.usedFile) {
+            EXPECT_TRUE(dialogs.errors().empty());
+            EXPECT_EQ(f->clusters(), (LineList{"50.00 50.00 1"}));
+        } else {
+            ASSERT_EQ(dialogs.errors().size(), 1u);
+            EXPECT_EQ(dialogs.errors()[0], "Cannot open file " + link + ".");
+        }
+        f->clusters().add("5 5 1");
+        EXPECT_TRUE(f->FormCloseQuery());
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.usedFile) {
+            EXPECT_EQ(Slurp(b + c.usedFile), "50.00 50.00 1\r\n5 5 1\r\n");
+        } else if (QFileInfo::exists(b + "out/real.txt")) {
+            EXPECT_EQ(Slurp(b + "out/real.txt"), krt::test::kLinkedClusters);
+        }
+    }
+}
+
 TEST_F(Window, TheStartUpRemovesWhatInterruptedSavesLeft) {
     Spit(path("wKRT.ini"), "[COMMON]\r\nGameName=Game 1\r\n");
     const QStringList leftovers = {".wKRT-abc123.tmp", "!PL.txt.AbCdEf", "wKRT.ini.QwErTy",
@@ -735,12 +838,12 @@ TEST_F(Window, FitMapLayoutMakesTheMapPanelSquareOnATallWindow) {
     EXPECT_EQ(f->GroupBox1->width(), ParameterColumnWidth(*f));
     EXPECT_EQ(f->Panel3->height(), f->Panel3->width());
     EXPECT_GT(f->Panel4->height(), 0);
-    const QRect box = f->ScrollBox1->geometry();
-    EXPECT_EQ(box, f->Panel3->contentsRect());
-    // From now on the scroll box keeps its place when the splitters move.
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
+    // The scroll box follows its panel when the splitters move: the map's field shrinks with it.
     f->ColumnSplitter->setSizes({100, 400});
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->ScrollBox1->geometry(), box);
+    EXPECT_EQ(f->Panel3->height(), 100);
+    EXPECT_EQ(f->ScrollBox1->geometry(), f->Panel3->contentsRect());
 }
 
 TEST_F(Window, FitMapLayoutWidensTheSpacerOnAWideWindow) {

@@ -113,7 +113,7 @@ TEST(CrowdedMap, AFindingOfManyLinesNamesTheFirstAndSaysThereAreMore) {
     for (std::size_t k = 0; k < f.lines.size(); ++k)
         EXPECT_EQ(f.lines[k], (LineRef{MapList::Clusters, static_cast<int>(k)}));
     const std::string places = FindingPlaces(f, static_cast<int>(MaxFindingLines) + 1);
-    EXPECT_EQ(places.substr(places.size() - 7), "1000, " + std::string(texts::More));
+    EXPECT_EQ(places.substr(places.size() - 8), "N=999, " + std::string(texts::More));
     // A finding that names all its lines says no more.
     EXPECT_FALSE(findings[first + 1498].moreLines);
 }

@@ -101,6 +101,51 @@ TEST(FairnessTable, ThreeRacesWorkedOutByHand) {
     EXPECT_FALSE(t.minMaxRatio[BandColumn(0, T)]); // no T within 25 of anyone
 }
 
+TEST(FairnessTable, TheOwnShareTakesTheUninhabitedPlanetsNearerToTheHomeWorldThanToAnyRival) {
+    // Race001 at (50, 50), Race002 at (150, 50), radius 25 (three radii: 75).
+    const LineList clusters = {"50.00 50.00 1", "150.00 50.00 1"};
+    const LineList planets = {
+        Planet(1, 50, 50, "HW-1000-10", 1000, 10, "Race001"),
+        Planet(2, 70, 50, "DW-1001-10", 500, 10, "Race001"),    // a race's own: not counted
+        Planet(3, 60, 50, "S-1002-10", 2000, 1, "Uninhabited"), // Race001's
+        Planet(4, 50, 125, "T-1003-10", 4, 0.5, "Uninhabited"), // exactly 75 away: Race001's
+        Planet(5, 100, 50, "R-1004-10", 50, 3, "Uninhabited"),  // as near to both: nobody's
+        Planet(6, 110, 50, "N-1005-10", 100, 5, "Uninhabited"), // within 75 of both, Race002's
+        Planet(1, 150, 50, "HW-2000-10", 1000, 10, "Race002"),
+        Planet(2, 140, 60, "B-2001-10", 10, 2, "Uninhabited"), // Race002's
+        Planet(3, 150, 126, "N-2002-10", 7, 1, "Uninhabited"), // 76 away: nobody's
+    };
+    const FairnessTable t = BuildFairnessTable(ReadMap(clusters, planets, {300, 25, 2}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    struct Expect {
+        int row;
+        double count, size, resources;
+    };
+    for (const Expect& e : {Expect{0, 2, 2004, 1.5}, Expect{1, 2, 110, 7}}) {
+        const FairnessRow& r = t.rows[static_cast<std::size_t>(e.row)];
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareCount], e.count) << e.row;
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareSize], e.size) << e.row;
+        EXPECT_DOUBLE_EQ(*r.values[ColumnShareResources], e.resources) << e.row;
+    }
+    // The band sums still count everything in reach, the planets of the rival's share too.
+    EXPECT_DOUBLE_EQ(*t.rows[0].values[BandColumn(2, N)], 1);
+    EXPECT_DOUBLE_EQ(*t.minMaxRatio[ColumnShareSize], 110.0 / 2004.0);
+    EXPECT_TRUE(t.rows[1].low[ColumnShareSize]);
+    EXPECT_FALSE(t.rows[0].low[ColumnShareCount]);
+
+    // The text and CSV forms carry the share after the bands, a count and two sums.
+    const std::string csv = FairnessCsv(t);
+    const std::string head = csv.substr(0, csv.find("\r\n"));
+    EXPECT_NE(head.find(std::string(texts::ShareCount) + "," + std::string(texts::ShareSize) + "," +
+                        std::string(texts::ShareResources) + "," + std::string(texts::BelowMedian)),
+              std::string::npos)
+        << head;
+    EXPECT_NE(csv.find(",2,2004.00,1.50,"), std::string::npos) << csv;
+    const LineList lines = FairnessTextLines(t);
+    EXPECT_NE(lines.get(2).find("\t2\t2004.00\t1.50*"), std::string::npos) << lines.get(2);
+    EXPECT_NE(lines.get(3).find("\t2\t110.00*\t7.00"), std::string::npos) << lines.get(3);
+}
+
 TEST(FairnessTable, MissingRivalsAndEmptyMaps) {
     EXPECT_TRUE(BuildFairnessTable(ReadMap({}, {}, CheckParams{})).rows.empty());
     const FairnessTable one = BuildFairnessTable(ReadMap({"50.00 50.00 1"}, {}, CheckParams{}));
@@ -136,13 +181,95 @@ TEST(FairnessTable, NearestRivalOverManyRacesMatchesAFullScan) {
     }
 }
 
+TEST(FairnessTable, WrapAroundGoesTheShorterWayRoundAndCountsEachPlanetOnce) {
+    // A map of 100 with radius 25: three radii reach past half the map, so a planet could be
+    // met through two images of it; it counts once, at its wrap-around distance.
+    const LineList clusters = {"5.00 50.00 1", "95.00 50.00 1", "50.00 95.00 0", "-20.00 50.00 0"};
+    const LineList planets = {
+        Planet(1, 5, 50, "HW-1000-10", 1000, 10, "Race001"),
+        Planet(2, 95, 50, "HW-2000-10", 1000, 10, "Race002"),
+        Planet(3, 99, 52, "N-3000-10", 100, 5, "Uninhabited"),
+        Planet(4, 55, 50, "T-4000-10", 4, 0.5, "Uninhabited"),
+    };
+    const MapReading map = ReadMap(clusters, planets, {100, 25, 2});
+    const FairnessTable straight = BuildFairnessTable(map);
+    const FairnessTable wrap = BuildFairnessTable(map, MapDistance::WrapAround);
+    EXPECT_EQ(straight.distance, MapDistance::Straight);
+    EXPECT_EQ(wrap.distance, MapDistance::WrapAround);
+    ASSERT_EQ(wrap.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(*straight.rows[0].values[ColumnToRival], 90);
+    EXPECT_DOUBLE_EQ(*wrap.rows[0].values[ColumnToRival], 10);
+    // The empty cluster at -20 is the one at 80 on the wrap-around map: 15 from Race002.
+    EXPECT_DOUBLE_EQ(*wrap.rows[1].values[ColumnToEmpty], 15);
+    EXPECT_DOUBLE_EQ(*straight.rows[1].values[ColumnToEmpty], std::hypot(45, 45));
+    const FairnessRow& a = wrap.rows[0];
+    // Race001 within 25: its HW, Race002's HW and the N across the edge; the T 50 away only in
+    // the outer bands; every planet once in the band of 75, which spans more than the map.
+    EXPECT_EQ(*a.values[BandColumn(0, HW)], 2);
+    EXPECT_EQ(*a.values[BandColumn(0, N)], 1);
+    EXPECT_EQ(*a.values[BandColumn(0, Rivals)], 1);
+    EXPECT_EQ(*a.values[BandColumn(1, T)], 1);
+    EXPECT_EQ(*a.values[BandColumn(2, HW)], 2);
+    EXPECT_EQ(*a.values[BandColumn(2, N)], 1);
+    EXPECT_EQ(*a.values[BandColumn(2, T)], 1);
+    EXPECT_EQ(*straight.rows[0].values[BandColumn(0, N)], 0);
+
+    // The own share goes to the home world nearer the wrap-around way: the N at 97 lies 8 from
+    // Race001 round the edge, 37 from Race002 straight.
+    const LineList twoClusters = {"5.00 50.00 1", "60.00 50.00 1"};
+    const LineList share = {Planet(1, 5, 50, "HW-1000-10", 1000, 10, "Race001"),
+                            Planet(2, 60, 50, "HW-2000-10", 1000, 10, "Race002"),
+                            Planet(3, 97, 50, "N-3000-10", 100, 5, "Uninhabited")};
+    const MapReading shareMap = ReadMap(twoClusters, share, {100, 25, 2});
+    const FairnessTable shareStraight = BuildFairnessTable(shareMap);
+    const FairnessTable shareWrap = BuildFairnessTable(shareMap, MapDistance::WrapAround);
+    EXPECT_EQ(*shareStraight.rows[0].values[ColumnShareCount], 0);
+    EXPECT_EQ(*shareStraight.rows[1].values[ColumnShareCount], 1);
+    EXPECT_EQ(*shareWrap.rows[0].values[ColumnShareCount], 1);
+    EXPECT_EQ(*shareWrap.rows[1].values[ColumnShareCount], 0);
+    EXPECT_EQ(*shareWrap.rows[0].values[ColumnShareSize], 100);
+
+    // The text and the CSV say how they measured; without a map size there is no way round.
+    const LineList lines = FairnessTextLines(wrap);
+    EXPECT_EQ(lines.get(0), texts::TableHeaderWrap);
+    EXPECT_NE(lines.get(1).find(texts::ToRivalHWWrap), std::string::npos);
+    EXPECT_NE(FairnessCsv(wrap).find(texts::ToEmptyClusterWrap), std::string::npos);
+    EXPECT_EQ(FairnessTextLines(straight).get(0), texts::TableHeader);
+    const MapReading noSize = ReadMap(clusters, planets, {0, 25, 2});
+    EXPECT_EQ(BuildFairnessTable(noSize, MapDistance::WrapAround).distance, MapDistance::Straight);
+}
+
+TEST(FairnessTable, WrapAroundNearestOverManyRacesMatchesAFullScan) {
+    LineList clusters;
+    for (int i = 0; i < 600; ++i)
+        clusters.add(std::to_string((i * 7919) % 3000) + ".00 " +
+                     std::to_string((i * 104729) % 2900) + ".00 " + (i % 5 ? "1" : "0"));
+    CheckParams p;
+    p.mapSize = 3000;
+    const MapReading map = ReadMap(clusters, {}, p);
+    const FairnessTable t = BuildFairnessTable(map, MapDistance::WrapAround);
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        double rival = 1e300, empty = 1e300;
+        for (const CheckedCluster& c : map.clusters) {
+            const double d = TorusDistance(3000, c.x, c.y, t.rows[i].x, t.rows[i].y);
+            if (c.race == 0)
+                empty = std::min(empty, d);
+            else if (c.race != t.rows[i].race)
+                rival = std::min(rival, d);
+        }
+        ASSERT_DOUBLE_EQ(*t.rows[i].values[ColumnToRival], rival) << i;
+        ASSERT_DOUBLE_EQ(*t.rows[i].values[ColumnToEmpty], empty) << i;
+    }
+}
+
 TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
     const MapReading& map = ThreeRaces();
     std::vector<Finding> findings = {
         {Severity::Warning, "a, \"b\"", {{MapList::Clusters, 0}, {MapList::Planets, 4}}}};
     const LineList lines = CheckTextLines(findings, BuildFairnessTable(map));
+    // Clusters go by their map labels from N=0, planets by their lines from 1.
     EXPECT_EQ(lines.get(1), std::string(texts::SeverityWarning) + ": a, \"b\" (" +
-                                std::string(texts::ListClusters) + " 1; " +
+                                std::string(texts::ListClusters) + " N=0; " +
                                 std::string(texts::ListPlanets) + " 5)");
     EXPECT_EQ(lines.get(2), "");
     EXPECT_EQ(lines.get(3), texts::TableHeader);
@@ -153,7 +280,7 @@ TEST(CheckText, LinesAndCsvOfFindingsAndTable) {
     EXPECT_EQ(FindingsCsv(findings),
               std::string(texts::ColumnSeverity) + "," + std::string(texts::ColumnText) + "," +
                   std::string(texts::ColumnLines) + "\r\n" + std::string(texts::SeverityWarning) +
-                  ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) + " 1; " +
+                  ",\"a, \"\"b\"\"\"," + std::string(texts::ListClusters) + " N=0; " +
                   std::string(texts::ListPlanets) + " 5\r\n");
     // More lines than a text line lists end in "…".
     Finding many{Severity::Note, "n", {}};

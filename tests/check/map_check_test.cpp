@@ -46,18 +46,23 @@ LineList OneRacePlanets() {
             Planet(3, 50, 30, "S-7006-85", 2000, 1, "Uninhabited")};
 }
 
-TEST(CheckMap, AGeneratedMapHasNoErrorOrWarning) {
-    // Generate's own output, before a report: numbers repeat per cluster, which is only a note.
+TEST(CheckMap, AGeneratedMapHasNoFinding) {
+    // Generate's own output, before a report: its numbers repeat per cluster by design.
     LineList clusters = {"40.00 40.00 1", "100.00 40.00 1", "40.00 100.00 0", "160.00 160.00 1"};
     RandomState random;
     LineList planets, scratch;
     const int races = GeneratePlanets(random, clusters, GenerateParams{}, planets, scratch, {});
     const std::vector<Finding> findings = CheckMap(clusters, planets, Params(races));
-    const FindingCounts n = CountFindings(findings);
-    EXPECT_EQ(n.errors, 0);
-    EXPECT_EQ(n.warnings, 0);
-    ASSERT_EQ(n.notes, 1);
-    EXPECT_TRUE(Has(findings[0].text, texts::Numbers1));
+    EXPECT_TRUE(findings.empty()) << findings.front().text;
+
+    // Once a planet inside a cluster's run is gone, the numbers are no longer Generate's own:
+    // the repeats are noted again, with the lines they are on.
+    LineList edited = planets;
+    edited.remove(1);
+    const auto numbers = With(CheckMap(clusters, edited, Params(races)), texts::Numbers1);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(numbers[0].severity, Severity::Note);
+    EXPECT_FALSE(numbers[0].lines.empty());
 }
 
 TEST(CheckMap, AnEmptyMapSaysThereIsNoRaceCluster) {
@@ -211,7 +216,9 @@ TEST(CheckMap, UnreadableLinesAreQuotedBeforeARedrawEmptiesThem) {
     const std::vector<Finding> findings = CheckMap(clusters, planets, Params(1));
     const auto clusterLines = With(findings, texts::ClusterUnreadable);
     ASSERT_EQ(clusterLines.size(), 2u);
-    EXPECT_TRUE(Has(clusterLines[0].text, "3" + std::string(texts::ClusterUnreadable) + "12.5,7 1" +
+    // The line is named by the label the map gives its place in the list, as the others are.
+    EXPECT_TRUE(Has(clusterLines[0].text, std::string(texts::ClusterLine) + "2" +
+                                              std::string(texts::ClusterUnreadable) + "12.5,7 1" +
                                               std::string(texts::QuoteEnd)));
     EXPECT_EQ(clusterLines[0].lines, std::vector<LineRef>{C(2)});
     EXPECT_EQ(clusterLines[1].lines, std::vector<LineRef>{C(3)});

@@ -5,6 +5,7 @@
 #include "app/map_view_widget.h"
 #include "tests/app/window_support.h"
 #include "tests/cli/cli_run.h"
+#include "tests/files/link_cases.h"
 
 #include <QAction>
 #include <QDir>
@@ -14,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 using krt::test::CliRun;
 using krt::test::RecordingDialogs;
@@ -124,13 +127,38 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
     }
     EXPECT_EQ(Files(folder), before);
 
-    for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
-        const CliRun help = RunCli(args);
-        EXPECT_EQ(help.exit, 0);
-        EXPECT_TRUE(help.out.startsWith("Usage: wkrt-cli COMMAND FOLDER"))
-            << help.out.toStdString();
-        EXPECT_TRUE(help.out.contains("  generate FOLDER"));
-        EXPECT_TRUE(help.out.contains("  report FOLDER"));
+    // The synopsis names every form of the command line, one a line, before anything else.
+    const QStringList forms = {"generate FOLDER",
+                               "report FOLDER",
+                               "render FOLDER --png FILE [--scale N] [--marks]",
+                               "replay JOURNAL --out DIR",
+                               "verify FOLDER [--allow-absent]",
+                               "check FOLDER",
+                               "balance FOLDER [--csv FILE] [--torus | --flat]",
+                               "place FOLDER --races N [--empty M] [--shape spread|lattice|ring] "
+                               "[--seed S] [--flat] [--no-margin]",
+                               "archive FOLDER --out FILE.zip",
+                               "games",
+                               "--help"};
+    // --help alone is answered before the tool starts anything; every command's --help prints
+    // the same text, and every command the text lists is one the tool knows.
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    const QStringList lines = help.out.split('\n');
+    ASSERT_GT(lines.size(), forms.size());
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(),
+                  ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+    EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
+    EXPECT_TRUE(help.out.endsWith("command line.\n")) << help.out.toStdString();
+    EXPECT_EQ(RunCli({"-h"}).out, help.out);
+    for (const char* command : {"generate", "report", "render", "replay", "verify", "check",
+                                "balance", "place", "archive", "games"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+        const CliRun own = RunCli({command, "--help"});
+        EXPECT_EQ(own.exit, 0);
+        EXPECT_EQ(own.out, help.out);
     }
 }
 
@@ -233,9 +261,86 @@ TEST_F(Cli, NeverWritesThroughALinkOutOfTheFolder) {
     EXPECT_EQ(Slurp(game + "planets.txt").substr(0, 2), "1 ");
 }
 
+TEST_F(Cli, AGenerateTooLargeIsRefusedAndRunningOutOfMemoryIsAFailure) {
+    Spit(path("!CL.txt"), "100 100 1\r\n");
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=10000000\r\n");
+    const auto before = Files(folder);
+    CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "wkrt-cli: too many planets: the counts of a race cluster in " + folder +
+                         "wKRT.ini times its race clusters give 10000013 planets, and one "
+                         "Generate makes at most 4000000; nothing was written\n");
+    EXPECT_EQ(Files(folder), before);
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit below";
+#else
+    // Within the limit, but more than 400 MB of address space give: the allocation that fails
+    // ends the tool as a failure with a message, and no file is touched.
+    Spit(path("wKRT.ini"), "[CLASTER]\r\nHW=3999000\r\n");
+    const auto within = Files(folder);
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const struct rlimit limit { 400ul << 20, 400ul << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"generate", folder});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
+              "wkrt-cli: out of memory; the files not written yet are as they were\n");
+    EXPECT_EQ(Files(folder), within);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
+}
+
+TEST_F(Cli, FollowsTheLinksOfTheFolderAsTheWindowDoes) {
+    // The same table as the window's test: a link is used exactly when the window uses it.
+    for (const krt::test::LinkCase& c : krt::test::LinkCases()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir base;
+        const QString b = base.path() + "/";
+        ASSERT_TRUE(krt::test::MakeLinkCase(b, c));
+        const QString link = b + "game/!CL.txt";
+        const QString target = QFile::symLinkTarget(link);
+        const CliRun r = RunCli({"generate", b + "game"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.usedFile) {
+            EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, "Races: 1, planets: 14\n");
+            // The close writes the cluster list back through the link.
+            EXPECT_EQ(Slurp(b + c.usedFile), "50.00 50.00 1\r\n");
+            EXPECT_TRUE(QFileInfo::exists(b + "game/!PL.txt"));
+        } else {
+            EXPECT_EQ(r.exit, 1);
+            EXPECT_EQ(r.err, "wkrt-cli: Cannot open file " + link + "\n");
+            EXPECT_FALSE(QFileInfo::exists(b + "game/!PL.txt")) << "nothing written";
+            if (QFileInfo::exists(b + "out/real.txt")) {
+                EXPECT_EQ(Slurp(b + "out/real.txt"), krt::test::kLinkedClusters);
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(Cli, RenderPrintsNoWarningOfQtsOwn) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR"); // Qt would say it is not set
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"render", folder, "--png", path("map.png")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), "");
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()),
+              "Ok. -> " + path("map.png") + "\n");
+}
 
 TEST_F(Cli, RenderGivesTheWindowsPictureBytesAndWritesNoGameFile) {
     SeedFolder(folder);
@@ -313,8 +418,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     EXPECT_TRUE(r.out.contains("ошибка: Список планет устарел: кластеров рас 2, а «Расы=» 0"))
         << r.out.toStdString();
     // The unusable line is still there: the check reads the files before any redraw.
-    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера 2 не читается и будет очищена "
-                               "при перерисовке: «abc» (кластеры 2)"))
+    EXPECT_TRUE(r.out.contains("предупреждение: Строка кластера N=1 не читается и будет очищена "
+                               "при перерисовке: «abc» (кластеры N=1)"))
         << r.out.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_EQ(Files(folder), before);
@@ -322,8 +427,8 @@ TEST_F(Cli, CheckPrintsTheFindingsAndFailsOnAnErrorWithoutWriting) {
     ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
     r = RunCli({"check", folder});
     EXPECT_EQ(r.exit, 0) << r.out.toStdString();
-    EXPECT_TRUE(r.out.startsWith("замечание: Номера планет повторяются (14 номеров)"))
-        << r.out.toStdString();
+    // Generate's own numbering repeats per cluster by design: not worth a note.
+    EXPECT_EQ(r.out, "Замечаний нет\n");
 }
 
 TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
@@ -345,11 +450,24 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     const std::string csv = Slurp(folder + "t.csv");
     EXPECT_EQ(csv.rfind("Раса,Кластер,X,Y,", 0), 0u);
     EXPECT_NE(csv.find("\r\nRace002,1,150.00,150.00,141.42,"), std::string::npos);
+    // The own share closes the value columns, before the list of low cells.
+    EXPECT_NE(csv.find(",Своя доля до 3R: планет,Своя доля до 3R: размер,Своя доля до 3R: ресурсы,"
+                       "Ниже медианы на 20 %\r\n"),
+              std::string::npos);
 
     const QString nowhere = folder + "no/such/t.csv";
     r = RunCli({"balance", folder, "--csv", nowhere});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.err.trimmed(), "wkrt-cli: Cannot create file " + nowhere);
+
+    // The wrap-around distance on request; straight stays the default.
+    r = RunCli({"balance", folder, "--torus"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.startsWith("Справедливость стартов. Расстояния: кратчайшие, с переходом "
+                                 "через край карты"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nRace001\tN=0\t50.00\t50.00\t141.42\t")) << "the same pair";
+    EXPECT_EQ(RunCli({"balance", folder, "--flat"}).out, RunCli({"balance", folder}).out);
 
     struct Case {
         QStringList args;
@@ -357,6 +475,7 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
     };
     const Case usage[] = {
         {{"balance"}, "balance takes one FOLDER"},
+        {{"balance", folder, "--torus", "--flat"}, "--torus and --flat exclude each other"},
         {{"balance", folder, "--csv"}, "--csv takes one FILE"},
         {{"balance", folder, folder}, "balance takes one FOLDER"},
         {{"check", "-x", folder}, "unknown option: -x"},
@@ -368,6 +487,103 @@ TEST_F(Cli, BalancePrintsTheTableAndWritesTheCsvOnlyWhenAsked) {
         EXPECT_EQ(r.exit, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
     }
+}
+
+// ---- the race layout ------------------------------------------------------------------------
+
+TEST_F(Cli, PlaceAppendsTheLayoutAsACloseWritesItAndPrintsTheRatio) {
+    // The tool's folder and the window's: the window starts with the lines the tool appended
+    // already in its list, and closes.
+    const QString windowFolder = folder + "window/";
+    const QString toolFolder = folder + "tool/";
+    ASSERT_TRUE(QDir().mkpath(windowFolder));
+    ASSERT_TRUE(QDir().mkpath(toolFolder));
+    const std::string settings = "[COMMON]\r\nGameSize=300\r\n[CLASTER]\r\nClasterSize=30\r\n";
+    Spit(toolFolder + "!CL.txt", " 0 0 0 \r\n");
+    Spit(toolFolder + "wKRT.ini", settings);
+    Spit(toolFolder + "wKRT.journal", "");
+
+    const CliRun r = RunCli(
+        {"place", toolFolder, "--races", "9", "--shape", "lattice", "--empty", "1", "--seed", "3"});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Placed: races 9, empty clusters 1\n"
+                     "Nearest rival (wrap-around): smallest 100.00, largest 100.00, min/max 1.00\n"
+                     "Решётка 3 x 3; мест: 9\n");
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const std::string lines = Slurp(toolFolder + "!CL.txt");
+    EXPECT_EQ(lines.rfind("0 0 0\r\n50.00 50.00 1\r\n150.00 50.00 1\r\n", 0), 0u) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 11);
+
+    Spit(windowFolder + "!CL.txt", lines);
+    Spit(windowFolder + "wKRT.ini", settings);
+    {
+        RecordingDialogs dialogs;
+        TForm1 form(windowFolder, dialogs);
+        form.Timer1->stop();
+        form.Timer1Timer();
+        ASSERT_TRUE(form.FormCloseQuery());
+    }
+    auto withoutJournal = [](std::map<QString, std::string> files) {
+        files.erase("wKRT.journal");
+        return files;
+    };
+    EXPECT_EQ(withoutJournal(Files(toolFolder)), Files(windowFolder));
+
+    // The layout is one journal entry, and the folder verifies against its journal.
+    const std::string journal = Slurp(toolFolder + "wKRT.journal");
+    EXPECT_NE(journal.find("\r\nlayout 10 50.00\\s50.00\\s1 "), std::string::npos) << journal;
+    const CliRun verify = RunCli({"verify", toolFolder});
+    EXPECT_EQ(verify.exit, 0) << verify.out.toStdString() << verify.err.toStdString();
+}
+
+TEST_F(Cli, PlaceRefusesWhatCannotBeMetAndWrongCommandLinesWritingNothing) {
+    Spit(path("!CL.txt"), "100.00 100.00 1\r\n");
+    const auto before = Files(folder);
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"place", folder, "--races", "17"},
+         1,
+         "wkrt-cli: 17 рас радиуса 25 не помещаются на карте 200 св.лет без перекрытия: не "
+         "более 12"},
+        {{"place", folder, "--races", "16", "--shape", "lattice"},
+         1,
+         "wkrt-cli: Решётка перекрывается с кластерами, что уже стоят на карте: выберите "
+         "«Равномерно»"},
+        {{"place", folder, "--races", "-2"}, 1, "wkrt-cli: Число рас не может быть отрицательным"},
+        {{"place", folder, "--races", "3", "--seed", "4294967296"},
+         1,
+         "wkrt-cli: Зерно расстановки: целое число от 0 до 4294967295"},
+        {{"place", folder}, 2, "place needs --races N"},
+        {{"place", "--races", "3"}, 2, "place takes one FOLDER"},
+        {{"place", folder, "--races"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "many"}, 2, "--races takes a whole number"},
+        {{"place", folder, "--races", "3", "--races", "4"}, 2, "--races given twice"},
+        {{"place", folder, "--races", "3", "--shape", "star"},
+         2,
+         "--shape takes spread, lattice or ring"},
+        {{"place", folder, "--races", "3", "--wide"}, 2, "unknown option: --wide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.exit, c.exit);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.says)) ||
+                    r.err.contains(QString::fromUtf8(c.says)))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.contains("--help"), c.exit == 2);
+    }
+    EXPECT_EQ(Files(folder), before);
+
+    const CliRun help = RunCli({"place", "--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.contains("  place FOLDER --races N [--empty M] [--shape "
+                                  "spread|lattice|ring] [--seed S] [--flat] [--no-margin]\n"))
+        << help.out.toStdString();
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using krt::test::CliRun;
@@ -121,6 +124,34 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
     verify = RunCli({"verify", folder});
     EXPECT_EQ(verify.exit, 0) << verify.out.toStdString();
 
+    // A folder holding the journal alone, or one whose report was deleted, proves nothing: the
+    // files the journal wrote are absent, and that fails unless asked to pass them by.
+    {
+        QTemporaryDir alone;
+        const QString only = alone.path() + "/";
+        ASSERT_TRUE(QFile::copy(folder + "wKRT.journal", only + "wKRT.journal"));
+        CliRun v = RunCli({"verify", only});
+        EXPECT_EQ(v.exit, 1) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains("absent   !CL.txt (line ")) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains("The files do not match the journal. They part at line "))
+            << v.out.toStdString();
+        v = RunCli({"verify", "--allow-absent", only});
+        EXPECT_EQ(v.exit, 0) << v.out.toStdString();
+        EXPECT_TRUE(v.out.endsWith("The files match the journal (0 checked).\n"))
+            << v.out.toStdString();
+
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name != report2)
+                QFile::copy(folder + name, only + name);
+        QFile::remove(only + "wKRT.journal");
+        ASSERT_TRUE(QFile::copy(folder + "wKRT.journal", only + "wKRT.journal"));
+        v = RunCli({"verify", only});
+        EXPECT_EQ(v.exit, 1) << v.out.toStdString();
+        EXPECT_TRUE(v.out.contains(QStringLiteral("absent   %1").arg(report2)))
+            << v.out.toStdString();
+        EXPECT_EQ(RunCli({"verify", only, "--allow-absent"}).exit, 0);
+    }
+
     // A player who got other bytes learns which entry wrote the ones the journal gives.
     Spit(folder + report2, Slurp(folder + report2) + "x\r\n");
     verify = RunCli({"verify", folder});
@@ -140,6 +171,62 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
         << verify.out.toStdString();
     EXPECT_TRUE(verify.out.contains(QStringLiteral("They part at line %1: report").arg(reportLine)))
         << verify.out.toStdString();
+}
+
+TEST_F(JournalCli, TheToolOnlyAppendsToAJournalAndLeavesATornOneAlone) {
+    Spit(path("!CL.txt"), "50 50 1\r\n");
+    // Line ends changed to LF by a copy: read as they are, the new lines follow them.
+    const std::string lf = std::string(krt::JournalHeader) + "\n";
+    Spit(path("wKRT.journal"), lf);
+    ASSERT_EQ(RunCli({"generate", folder}).exit, 0);
+    const std::string grown = Slurp(path("wKRT.journal"));
+    EXPECT_EQ(grown.substr(0, lf.size()), lf);
+    EXPECT_GT(grown.size(), lf.size());
+    const CliRun verified = RunCli({"verify", folder});
+    EXPECT_EQ(verified.exit, 0) << verified.out.toStdString();
+
+    // A last line without its line end: the run goes on, the journal is not touched.
+    const std::string torn = grown + "redraw";
+    Spit(path("wKRT.journal"), torn);
+    const CliRun r = RunCli({"generate", folder});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.err.contains("has no line end, so it is left as it is")) << r.err.toStdString();
+    EXPECT_EQ(Slurp(path("wKRT.journal")), torn);
+}
+
+TEST_F(JournalCli, ALongReplaySaysHowFarItIsAndStopsOnCtrlCWritingNothing) {
+    // Two hundred crowded clusters: a Generate of some seconds.
+    std::string clusters;
+    for (int i = 0; i < 200; ++i)
+        clusters += std::to_string(50 + 3 * i) + ".00 " + std::to_string(50 + 2 * i) + ".00 1\r\n";
+    const std::string sha =
+        QCryptographicHash::hash(QByteArray::fromStdString(clusters), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    Spit(path("wKRT.journal"), std::string(krt::JournalHeader) + "\r\nrun cl=" + sha +
+                                   " pl=- ini=- clbytes=" + krt::EscapeField(clusters) +
+                                   "\r\ngenerate normal=1000\r\nsave all\r\nclose\r\n");
+    const QString out = dir.path() + "/out";
+    QProcess p;
+    p.start(QStringLiteral(KRT_CLI_PROGRAM), {"replay", path("wKRT.journal"), "--out", out});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains("replaying line 3 of 5") && waited.elapsed() < 30000 &&
+           p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("wkrt-cli: replaying line 3 of 5 (Ctrl+C stops)\n"))
+        << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.endsWith("wkrt-cli: interrupted; nothing was written\n")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << "nothing in --out, not even the folder";
 }
 
 TEST_F(JournalCli, NamesTheLineItCannotReadAndRefusesWrongCommandLines) {

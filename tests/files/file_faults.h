@@ -18,8 +18,10 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace krt::test {
 
@@ -76,6 +78,66 @@ class DiskFull : public WriteCalls {
     FullAt at_;
     std::size_t room_;
 };
+
+/// Write calls of a disk that takes the first `calls` writes whole and is full from then on, so
+/// a test can make a sequence of saves fail at each of its writes in turn.
+class FullAfterWrites : public WriteCalls {
+  public:
+    explicit FullAfterWrites(int calls) : left_(calls) {}
+    ssize_t write(int fd, const char* data, std::size_t size) override {
+        if (left_ <= 0) {
+            ++faults;
+            errno = ENOSPC;
+            return -1;
+        }
+        --left_;
+        return WriteCalls::write(fd, data, size);
+    }
+    int faults = 0;
+
+  private:
+    int left_;
+};
+
+/// Write calls that note every flush to the disk: of a folder or of a file, which file (its
+/// inode), and what `watched` held at that moment. `failFolders` makes the flush of a folder
+/// fail as an I/O error would.
+class SyncLog : public WriteCalls {
+  public:
+    struct Sync {
+        bool folder = false;
+        ino_t inode = 0;
+        std::string watchedBytes;
+    };
+    explicit SyncLog(QString watched = {}) : watched_(std::move(watched)) {}
+    int flush(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        Sync s{S_ISDIR(st.st_mode), st.st_ino, {}};
+        if (!watched_.isEmpty()) {
+            QFile f(watched_);
+            if (f.open(QIODevice::ReadOnly))
+                s.watchedBytes = f.readAll().toStdString();
+        }
+        syncs.push_back(s);
+        if (s.folder && failFolders) {
+            errno = EIO;
+            return -1;
+        }
+        return WriteCalls::flush(fd);
+    }
+    std::vector<Sync> syncs;
+    bool failFolders = false;
+
+  private:
+    QString watched_;
+};
+
+/// The inode of the file at `path`, 0 when there is none.
+inline ino_t InodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
 
 /// A tmpfs of `bytes` mounted on a fresh folder while the object lives. When it cannot be
 /// mounted (not root, no permission), mounted() is false and reason says why.

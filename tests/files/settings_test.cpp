@@ -198,7 +198,7 @@ TEST(Settings, AFullDiskStopsTheSequenceAndKeepsTheOldFile) {
     }
 }
 
-TEST(Settings, TheCloseInOneWriteGivesTheBytesOfTheKeyByKeyWrites) {
+TEST(Settings, TheCloseAndTheSaveInOneWriteGiveTheBytesOfTheKeyByKeyWrites) {
     const char* starts[] = {
         nullptr, // no file
         "",
@@ -211,20 +211,24 @@ TEST(Settings, TheCloseInOneWriteGivesTheBytesOfTheKeyByKeyWrites) {
         SCOPED_TRACE(start ? start : "no file");
         QTemporaryDir dir;
         const QString keyByKey = dir.filePath("a.ini"), once = dir.filePath("b.ini");
-        if (start) {
-            Spit(keyByKey, start);
-            Spit(once, start);
-        }
+        const QString saveByKey = dir.filePath("c.ini"), saveOnce = dir.filePath("d.ini");
+        if (start)
+            for (const QString& p : {keyByKey, once, saveByKey, saveOnce})
+                Spit(p, start);
         ASSERT_FALSE(WriteAboutSection(keyByKey));
         ASSERT_FALSE(SaveSettings(keyByKey, Stored()));
         ASSERT_FALSE(WriteSettingsOnClose(once, Stored()));
         EXPECT_EQ(Slurp(once), Slurp(keyByKey));
+        ASSERT_FALSE(SaveSettings(saveByKey, Stored()));
+        ASSERT_FALSE(krt::WriteSettingsOnSave(saveOnce, Stored()));
+        EXPECT_EQ(Slurp(saveOnce), Slurp(saveByKey));
     }
 
     QTemporaryDir dir;
     const QString unreadable = dir.filePath("wKRT.ini");
     ASSERT_TRUE(QDir(dir.path()).mkdir("wKRT.ini"));
     EXPECT_EQ(WriteSettingsOnClose(unreadable, Settings{}), "Unable to write to " + unreadable);
+    EXPECT_EQ(krt::WriteSettingsOnSave(unreadable, Settings{}), "Unable to write to " + unreadable);
     EXPECT_TRUE(QDir(unreadable).exists());
 }
 

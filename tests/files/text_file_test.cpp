@@ -387,4 +387,28 @@ TEST(Cp1251, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
     }
 }
 
+TEST(AtomicWrite, FlushesTheFolderAfterTheRenameAndTellsWhenItCannot) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("!CL.txt");
+    Spit(path, "old\r\n");
+    krt::test::SyncLog log(path);
+    {
+        ScopedWriteCalls seam(log);
+        ASSERT_FALSE(WriteWholeFile(path, "new\r\n"));
+    }
+    // The new bytes first, then the folder, once the new name stands in it.
+    ASSERT_EQ(log.syncs.size(), 2u);
+    EXPECT_FALSE(log.syncs[0].folder);
+    EXPECT_EQ(log.syncs[0].watchedBytes, "old\r\n");
+    EXPECT_TRUE(log.syncs[1].folder);
+    EXPECT_EQ(log.syncs[1].watchedBytes, "new\r\n");
+
+    // A folder that cannot be flushed may bring the old file back after a power cut: the save
+    // is not reported as done.
+    log.failFolders = true;
+    ScopedWriteCalls seam(log);
+    EXPECT_EQ(WriteLineFile(path, LineList{"newer"}), "Cannot create file " + path);
+    EXPECT_EQ(NamesIn(dir.path()), QStringList{"!CL.txt"}) << "no temporary file is left";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // redraw, and the hook every command passes, on which undo is built.
 
 #include "game/game.h"
+#include "map/records.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,6 +105,37 @@ TEST(GameGenerate, TheStartUpsWriteBackThenGenerateGiveTheWorkedExample) {
     game.generate(surface, {});
     EXPECT_NE(game.planets, WorkedExample());
     EXPECT_EQ(game.planets.count(), 14);
+}
+
+TEST(GameGenerate, ARunBeyondTheLimitIsRefusedBeforeAnythingHappens) {
+    Game game;
+    NullSurface surface;
+    game.load(Read("100.00 100.00 1\r\n200.00 100.00 1\r\n"), Read("1 1.00 1.00 HW-0100-12\r\n"),
+              Settings{});
+    game.params.races = 5;
+    // Two race clusters of 2 000 001 planets each (the DW, Normal and Trash counts are 0).
+    game.params.hw = 2'000'000;
+    game.params.dw = 0;
+    game.params.super = game.params.big = game.params.normal = game.params.rich = 0;
+    game.params.trash = 1;
+    EXPECT_EQ(game.planetsToGenerate(), 4'000'002);
+    int hooked = 0;
+    game.setCommandHook([&](const CommandRecord&) { ++hooked; });
+    const Snapshot before = game.snapshot();
+    const Generated g = game.generate(surface, {});
+    EXPECT_TRUE(g.refused);
+    EXPECT_EQ(g.planets, 4'000'002);
+    EXPECT_EQ(g.races, 5);
+    EXPECT_EQ(game.snapshot(), before) << "lists, random source and race count as they were";
+    EXPECT_EQ(hooked, 0) << "not a command that ran";
+    EXPECT_EQ(game.params.races, 5);
+
+    // A run within the limit goes as always.
+    game.params.hw = 1;
+    game.params.trash = 0;
+    EXPECT_FALSE(game.generate(surface, {}).refused);
+    EXPECT_EQ(game.planets.count(), 2);
+    EXPECT_EQ(hooked, 1);
 }
 
 TEST(GameReport, GivesTheNorvik2ReportFromTheGamesOwnRandomSource) {
@@ -248,10 +280,11 @@ TEST(GameHook, EveryCommandPassesOnceBeforeItChangesAnythingWithTheValuesItReads
         Command command;
         Snapshot state;
         CommandRecord record;
+        int lines; // of the record's lines, which live as long as the hook runs
     };
     std::vector<Seen> seen;
     game.setCommandHook([&](const CommandRecord& r) {
-        seen.push_back({r.command, game.snapshot(), r});
+        seen.push_back({r.command, game.snapshot(), r, r.lines ? r.lines->count() : -1});
     });
 
     std::vector<Snapshot> before;
@@ -276,13 +309,19 @@ TEST(GameHook, EveryCommandPassesOnceBeforeItChangesAnythingWithTheValuesItReads
     run([&] { game.showReportedPlanets(surface); });
     run([&] { game.deletePlanet(surface, 0); });
     run([&] { game.deleteCluster(surface, 5); });
+    LayoutOptions layout;
+    layout.races = 3;
+    run([&] { game.placeLayout(surface, layout); });
+    layout.races = 400; // cannot be met: no command at all
+    game.placeLayout(surface, layout);
     run([&] { game.newMap(surface); });
 
     const std::vector<Command> expected{
         Command::Load,         Command::Redraw,        Command::Place,
         Command::CoupleMode,   Command::ToggleStatus,  Command::ToggleStatus,
         Command::Generate,     Command::Report,        Command::ShowReportedPlanets,
-        Command::DeletePlanet, Command::DeleteCluster, Command::NewMap};
+        Command::DeletePlanet, Command::DeleteCluster, Command::PlaceLayout,
+        Command::NewMap};
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t k = 0; k < seen.size(); ++k) {
         EXPECT_EQ(seen[k].command, expected[k]) << k;
@@ -297,6 +336,47 @@ TEST(GameHook, EveryCommandPassesOnceBeforeItChangesAnythingWithTheValuesItReads
     EXPECT_EQ(seen[6].record.params.clasterSize, 30);
     EXPECT_EQ(seen[6].record.params.hw, 2);
     EXPECT_EQ(seen[10].record.line, 5);
+    EXPECT_EQ(seen[11].lines, 3) << "the lines the layout appends";
+    EXPECT_EQ(seen[10].lines, -1);
+}
+
+TEST(GameLayout, GenerateAfterALayoutGivesTheBytesOfTheSameLinesClicked) {
+    // The lattice of 16 races on the default map (200 light years, radius 25) stands on whole
+    // light years: the clicks at scale 1 on those pixels write the very same lines.
+    NullSurface surface;
+    Game laidOut;
+    LayoutOptions options;
+    options.races = 16;
+    options.shape = LayoutShape::Lattice;
+    const LayoutResult r = laidOut.placeLayout(surface, options);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(laidOut.random, RandomState{}) << "the layout draws nothing from the game's source";
+    EXPECT_EQ(laidOut.clusters, r.lines);
+    EXPECT_EQ(laidOut.clusters.get(0), "25.00 25.00 1");
+
+    Game clicked;
+    clicked.params.mode = PlaceRaceCluster;
+    clicked.params.pixPerYe = 1;
+    for (const std::string_view line : r.lines) {
+        const ClusterReading c = ReadClusterLine(line);
+        clicked.place(surface, static_cast<int>(c.x), static_cast<int>(c.y));
+    }
+    ASSERT_EQ(clicked.clusters, laidOut.clusters);
+
+    laidOut.params.pixPerYe = 1;
+    laidOut.generate(surface, {});
+    clicked.generate(surface, {});
+    EXPECT_EQ(LinesToBytes(laidOut.planets), LinesToBytes(clicked.planets));
+    EXPECT_EQ(laidOut.params.races, 16);
+    EXPECT_EQ(laidOut.random, clicked.random);
+
+    // What cannot be met leaves the game as it was.
+    const Snapshot before = laidOut.snapshot();
+    options.races = 17;
+    const LayoutResult none = laidOut.placeLayout(surface, options);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.lines.count(), 0);
+    EXPECT_EQ(laidOut.snapshot(), before);
 }
 
 TEST(GameSnapshot, RestoringBeforeACommandMakesTheNextCommandGiveWhatItWouldHaveGiven) {

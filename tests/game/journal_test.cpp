@@ -141,6 +141,52 @@ TEST(Journal, ReplayGivesTheRecordedGameWithUndoRedoAndAHandEditBetweenRuns) {
               std::count(journal.begin(), journal.begin() + secondRun, '\n') + 1);
 }
 
+TEST(Journal, ALayoutIsOneEntryAndOneUndoStepThatReplayToTheSameLines) {
+    std::string journal;
+    Game live;
+    LineList laidOut;
+    {
+        RecordedRun run(journal, nullptr);
+        run.load("100.00 100.00 1\r\n", "", Settings{});
+        LayoutOptions options;
+        options.races = 6;
+        options.empties = 2;
+        options.seed = 77;
+        const LayoutResult r = run.game.placeLayout(run.surface, options);
+        ASSERT_TRUE(r.ok) << r.message;
+        laidOut = run.game.clusters;
+        ASSERT_EQ(laidOut.count(), 9);
+        run.undo();
+        EXPECT_EQ(run.game.clusters, LineList{"100.00 100.00 1"}) << "one step for all 8 lines";
+        run.redo();
+        run.game.generate(run.surface, {});
+        run.recorder.close(run.game.params);
+        live = run.game;
+    }
+    // header, run, redraw, layout, undo, redraw, redo, redraw, generate, close
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 10) << journal;
+    const std::size_t entry = journal.find("\r\nlayout 8 ");
+    ASSERT_NE(entry, std::string::npos) << journal;
+    EXPECT_EQ(journal.find("\r\nlayout", entry + 2), std::string::npos);
+
+    JournalReplay replay(FakeDigest);
+    const JournalReplayResult result = ReplayJournal(journal, replay);
+    ASSERT_EQ(result.error, std::nullopt) << result.error->line << ": " << result.error->text;
+    EXPECT_EQ(replay.game().clusters, laidOut);
+    EXPECT_EQ(replay.game().snapshot(), live.snapshot());
+    EXPECT_EQ(replay.clusterFile().bytes, LinesToBytes(laidOut));
+
+    // A layout entry whose count does not match its lines, or whose line is broken, is named.
+    const std::string head = std::string(JournalHeader) + "\r\nrun cl=- pl=- ini=-\r\n";
+    for (const char* bad :
+         {"layout 2 1.00\\s1.00\\s1\r\n", "layout x\r\n", "layout 1 1.00\\q\r\n"}) {
+        JournalReplay broken;
+        const JournalReplayResult e = ReplayJournal(head + bad, broken);
+        ASSERT_TRUE(e.error) << bad;
+        EXPECT_EQ(e.error->line, 3) << bad;
+    }
+}
+
 TEST(Journal, NamesTheLineItCannotReadAndLeavesATornLastLineOut) {
     const std::string head = std::string(JournalHeader) + "\r\nrun cl=- pl=- ini=-\r\n";
     struct Case {
@@ -178,6 +224,41 @@ TEST(Journal, NamesTheLineItCannotReadAndLeavesATornLastLineOut) {
         EXPECT_NE(r.error->text.find(c.says), std::string::npos) << r.error->text;
     }
     EXPECT_EQ(WholeLinesLength(head + "redraw\r\nplace 1"), head.size() + 8);
+}
+
+TEST(Journal, ReadsTheSameWithAnyLineEnd) {
+    const std::string crlf = std::string(JournalHeader) +
+                             "\r\nrun cl=- pl=- ini=- hw=2\r\nplace 300 200 mode=1\r\n"
+                             "generate\r\nplace 30 40 mode=3 kind=4\r\nundo\r\nsave all\r\n";
+    JournalReplay want;
+    ASSERT_EQ(ReplayJournal(crlf, want).error, std::nullopt);
+    ASSERT_GT(want.game().planets.count(), 0);
+    auto with = [&](std::string_view end) {
+        std::string out;
+        for (char ch : crlf)
+            if (ch == '\n')
+                out += end;
+            else if (ch != '\r')
+                out += ch;
+        return out;
+    };
+    // LF, CR alone, and a mix of all three (a journal appended to after a conversion).
+    const std::string mixed = with("\n").substr(0, 40) + crlf.substr(crlf.find("place"));
+    for (const std::string& text : {with("\n"), with("\r"), mixed}) {
+        SCOPED_TRACE(text);
+        JournalReplay replay;
+        const JournalReplayResult r = ReplayJournal(text, replay);
+        EXPECT_EQ(r.error, std::nullopt);
+        EXPECT_EQ(r.tornLine, std::nullopt);
+        EXPECT_EQ(replay.lines(), 7);
+        EXPECT_EQ(replay.game().planets, want.game().planets);
+        EXPECT_EQ(replay.planetFile().bytes, want.planetFile().bytes);
+        EXPECT_EQ(WholeLinesLength(text), text.size());
+        EXPECT_EQ(JournalLine(text, 3), "place 300 200 mode=1");
+    }
+    EXPECT_EQ(JournalLine(crlf, 8), std::nullopt);
+    JournalReplay torn;
+    EXPECT_EQ(ReplayJournal(with("\n") + "redr", torn).tornLine, 8);
 }
 
 /// Takes a step of every undoable command of `game` into `steps`, as the window does.
@@ -224,6 +305,13 @@ TEST(UndoSteps, EachUndoableCommandUndoneGivesTheStateBeforeIt) {
              game.generate(surface, {});
          }},
         {"report", [&] { game.report({}); }},
+        {"layout",
+         [&] {
+             LayoutOptions options;
+             options.races = 4;
+             options.empties = 2;
+             ASSERT_TRUE(game.placeLayout(surface, options).ok);
+         }},
         {"new map", [&] { game.newMap(surface); }},
     };
     UndoSteps steps;
@@ -354,6 +442,22 @@ TEST(UndoSteps, DropsTheOldestBeyondItsBudgetTheUndoneOnANewStepAndAStepThatNoLo
     const Snapshot shorter = game.snapshot();
     EXPECT_FALSE(again.redo(game));
     EXPECT_EQ(game.snapshot(), shorter);
+}
+
+TEST(Journal, AGenerateBeyondTheLimitReplaysAsTheRefusalItWas) {
+    // The window refuses such a run before it starts; a journal that holds one anyway (made by
+    // hand) replays at once, the lists unchanged.
+    const std::string text = std::string(JournalHeader) +
+                             "\r\nrun cl=- pl=- ini=-\r\nplace 200 200 mode=1\r\n"
+                             "generate hw=100000000\r\nsave all\r\n";
+    JournalReplay replay;
+    int progress = 0;
+    replay.setProgress([&](int) { ++progress; });
+    ASSERT_EQ(ReplayJournal(text, replay).error, std::nullopt);
+    EXPECT_EQ(replay.game().clusters.count(), 1);
+    EXPECT_TRUE(replay.game().planets.empty());
+    EXPECT_EQ(replay.planetFile().bytes, "");
+    EXPECT_EQ(progress, 5) << "once a line";
 }
 
 } // namespace

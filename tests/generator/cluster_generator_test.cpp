@@ -252,6 +252,12 @@ TEST(GeneratePlanets, RaceNamesFromOneUpwards) {
     EXPECT_EQ(RaceName(42), "Race042");
     EXPECT_EQ(RaceName(999), "Race999");
     EXPECT_EQ(RaceName(1000), "Race1000");
+    // And back: only the names RaceName writes.
+    for (std::int32_t r : {1, 42, 999, 1000, 123456, 2147483647})
+        EXPECT_EQ(RaceNumberOf(RaceName(r)), r);
+    for (const char* other : {"Race000", "Race0100", "Race01", "Race12x", "race001", "Race",
+                              "Uninhabited", "Race2147483648", "Race-01"})
+        EXPECT_EQ(RaceNumberOf(other), 0) << other;
 }
 
 TEST(IsClearOfPlanets, ReadsTheWrittenPositions) {
@@ -308,6 +314,25 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
     }
 }
 
+TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLinesAtTheThreshold) {
+    // Spots a hair inside, on and a hair outside the threshold, and thresholds whose square
+    // is out of range or meaningless: the kept positions decide as the root of the distance.
+    const LineList list{"1 10.00 10.00 N-1000-10"};
+    PlanetPositions placed(100);
+    placed.add(list.get(0));
+    const double thresholds[] = {5, 0.3, 7.071067811865476, 0, -5, 1e-200, 1e200, INFINITY, NAN};
+    for (double t : thresholds)
+        for (double along : {0.6, 0.8, 1.0}) {
+            const double across = std::sqrt(std::max(0.0, 1 - along * along));
+            for (double x0 : {10 + along * t, 10 - along * t})
+                for (double x : {std::nextafter(x0, -INFINITY), x0, std::nextafter(x0, INFINITY)}) {
+                    const double y = 10 + across * t;
+                    EXPECT_EQ(placed.isClear(x, y, t), IsClearOfPlanets(list, 100, x, y, t))
+                        << t << " " << x << " " << y;
+                }
+        }
+}
+
 TEST(PlaceInRing, KeepsTheLastSpotWhenNoneIsClear) {
     krt::RandomState random;
     // A planet at every point: nothing is ever clear of it on a period of 1.
@@ -350,3 +375,40 @@ TEST(GenerateClusterPlanets, HugeAndOddCentresDoNotCrash) {
 }
 
 } // namespace
+
+TEST(PlanetsToGenerate, CountsWhatGeneratePlanetsWritesWithoutDrawing) {
+    const LineList clusters{"10 10 1", "20 20 0", "abc 5 1", "", "30 30 2", "  40 40 1  "};
+    struct Case {
+        const char* name;
+        GenerateParams p;
+    };
+    GenerateParams negative;
+    negative.normal = -5;
+    negative.dw = -1;
+    GenerateParams noInhabited;
+    noInhabited.hw = 0;
+    noInhabited.dw = 0;
+    GenerateParams dwOnly;
+    dwOnly.hw = -2;
+    dwOnly.dw = 3;
+    GenerateParams small;
+    small.radius = 19;
+    GenerateParams edge;
+    edge.radius = 20;
+    for (const Case& c : {Case{"defaults", {}}, Case{"negative counts", negative},
+                          Case{"no HW and no DW", noInhabited}, Case{"DW alone", dwOnly},
+                          Case{"radius 19", small}, Case{"radius 20", edge}}) {
+        SCOPED_TRACE(c.name);
+        RandomState random;
+        LineList planets, scratch;
+        GeneratePlanets(random, clusters, c.p, planets, scratch, {});
+        EXPECT_EQ(PlanetsToGenerate(clusters, c.p), planets.count());
+    }
+    // Counts far beyond the limit are counted exactly, without overflow.
+    GenerateParams huge;
+    for (int* n :
+         {&huge.hw, &huge.dw, &huge.super_, &huge.big, &huge.normal, &huge.rich, &huge.trash})
+        *n = 2147483647;
+    EXPECT_EQ(PlanetsToGenerate(clusters, huge), std::int64_t{3} * 7 * 2147483647);
+    EXPECT_GT(PlanetsToGenerate(clusters, huge), MaxGeneratedPlanets);
+}

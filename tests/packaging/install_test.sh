@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks what a desktop needs of it: the launcher and
-# the program, the desktop entry, the AppStream metainfo and every size of the icon theme.
+# the program, the desktop entry with a name a person recognises, the AppStream metainfo with its
+# home page and screenshot, every size of the icon theme, the manual pages and the copyright.
 # The validators come from the Debian packages desktop-file-utils and appstream; without them
 # the test ends as skipped (77) once everything else has passed.
 #   install_test.sh CMAKE BUILD_DIR PROGRAM_DIR
@@ -21,9 +22,21 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
     exit 1
 fi
 
-for f in bin/wkrt bin/wkrt-cli "$programs/wKRT"; do
+for f in bin/wkrt bin/wkrt-cli "$programs/wKRT" "$programs/wkrt-cli-tool"; do
     [ -f "$prefix/$f" ] && [ -x "$prefix/$f" ] || fail "$f is not an installed program"
 done
+# The installed wkrt-cli runs the tool proper from the programs' folder: a command it does not
+# know is the tool's usage error, not the front's "missing" failure.
+status=0
+"$prefix/bin/wkrt-cli" no-such-command >"$tmp/cli.out" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown command: no-such-command" "$tmp/cli.out" ||
+    fail "the installed wkrt-cli does not reach its tool (status $status: $(cat "$tmp/cli.out"))"
+for page in wkrt wkrt-cli; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no manual page $page(1)"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    "$prefix/share/doc/wkrt/copyright" 2>/dev/null || fail "no machine-readable copyright file"
+gzip -t "$prefix/share/doc/wkrt/changelog.gz" 2>/dev/null || fail "no changelog.gz"
 
 # Width and height from the PNG header: the signature, then the IHDR chunk.
 png_size() {
@@ -50,10 +63,19 @@ if [ -f "$entry" ]; then
     # full path it was installed to.
     grep -qx 'Icon=wkrt' "$entry" || fail "the desktop entry does not name the icon wkrt"
     grep -qxF "Exec=\"$prefix/bin/wkrt\"" "$entry" || fail "the desktop entry does not start $prefix/bin/wkrt"
+    # The menu shows the program by what it is, not by the application title.
+    grep -qxF 'Name=wKRT — генератор карт Vantor PLUS' "$entry" || fail "the desktop entry's Name"
+    grep -qxF 'GenericName=Генератор карт' "$entry" || fail "the desktop entry's GenericName"
 else
     fail "no desktop entry"
 fi
-[ -f "$metainfo" ] || fail "no metainfo"
+if [ -f "$metainfo" ]; then
+    grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo has no home page"
+    grep -q '<screenshot type="default">' "$metainfo" && grep -q '<image>https://' "$metainfo" ||
+        fail "the metainfo has no screenshot"
+else
+    fail "no metainfo"
+fi
 
 skipped=""
 if command -v desktop-file-validate >/dev/null 2>&1; then

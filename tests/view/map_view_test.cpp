@@ -161,6 +161,16 @@ TEST(DrawMap, ClusterCircleAndLabel) {
                      "pen yellow 1", "ellipse -63 -90 187 160", "text 62 35 \"N=4\" yellow"}));
 }
 
+TEST(DrawClustersFrom, DrawsTheLinesFromThereOnAsDrawMapDoesAndWritesNothingBack) {
+    RecordingSurface s;
+    const LineList clusters{"20.20 33.33 1", "12.5 7", "  abc", "12.5 7 3 extra"};
+    DrawClustersFrom(s, 5, 25, clusters, 1);
+    EXPECT_EQ(s.calls,
+              (Calls{"pen silver 1", "ellipse -63 -90 187 160", "text 62 35 \"N=1\" silver",
+                     "pen yellow 1", "ellipse -63 -90 187 160", "text 62 35 \"N=3\" yellow"}));
+    EXPECT_EQ(clusters.get(2), "  abc");
+}
+
 TEST(DrawMap, ClusterLinesAreWrittenBackTrimmedAndUnusableOnesEmptied) {
     const LineList original{"  12 7 1",    "",         "abc", "12.5", "12.5,7 1",
                             "-999.25 7 1", "12\t7\t1", "  "};
