@@ -4,10 +4,12 @@
 // the pointer, Ctrl++ / Ctrl+- / Ctrl+0, fit with Ctrl+9), the wheel's scrolling, the fit on
 // start and on every redraw until the user zooms, the pointer's tooltip of what lies under it,
 // the ring around the line selected in LB_Cl or LB_Pl, the kind marks with their legend, the
-// PNG export, and the status line's word on a map too large to draw. The zoom is a view
+// rings of the clusters the race layout proposes, the PNG export, and the status line's word on
+// a map too large to draw. The zoom is a view
 // setting only: it never changes SE_PixYe and is never stored.
 
 #include "app/window_hooks.h"
+#include "text/line_list.h"
 #include "view/map_index.h"
 
 #include <QObject>
@@ -77,6 +79,23 @@ class MapViewControls : public QObject {
     /// the last fit).
     bool fitting() const { return mode_ != Mode::Manual; }
 
+    /// A proposed cluster's ring: where its circle would be drawn, and whether it is a race's.
+    struct PreviewRing {
+        MapSpot spot;
+        bool race = false;
+    };
+    /// Rings over the bitmap (never in it) where the cluster lines `lines` would be drawn at
+    /// `scale` with clusters of radius `clusterRadius`: the race layout's preview. Replaces the
+    /// rings shown; unusable lines get none.
+    void setPreview(const LineList& lines, int scale, int clusterRadius);
+    /// Removes the preview's rings.
+    void clearPreview();
+    const std::vector<PreviewRing>& previewRings() const { return preview_; }
+
+    /// Lines were appended to the lists by a command other than a click (the race layout's):
+    /// the index takes them in, as after a click.
+    void linesAppended();
+
     QAction* zoomInAction;
     QAction* zoomOutAction;
     QAction* actualSizeAction;
@@ -135,6 +154,7 @@ class MapViewControls : public QObject {
     std::optional<MapViewInputs> asked_;
     mutable int indexedClusters_ = 0, indexedPlanets_ = 0;
     std::optional<MapSpot> clusterSpot_, planetSpot_;
+    std::vector<PreviewRing> preview_;
     QString tooLargeText_;
 };
 

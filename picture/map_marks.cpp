@@ -314,4 +314,41 @@ void PaintHighlight(QPainter& painter, const MapSpot& spot, const MarkPlacement&
     painter.restore();
 }
 
+QColor PreviewRaceColour() {
+    return QColor(0, 220, 255);
+}
+
+QColor PreviewEmptyColour() {
+    return QColor(255, 120, 255);
+}
+
+QRect PreviewRingBounds(const MapSpot& spot, const MarkPlacement& at) {
+    const double cx = at.origin.x() + (static_cast<double>(spot.x) + 0.5) * at.zoom;
+    const double cy = at.origin.y() + (static_cast<double>(spot.y) + 0.5) * at.zoom;
+    const double reach = std::max(static_cast<double>(spot.radius) * at.zoom, 4 * at.deviceRatio) +
+                         3 * at.deviceRatio;
+    return QRectF(cx - reach, cy - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
+void PaintPreviewRing(QPainter& painter, const MapSpot& spot, bool race, const MarkPlacement& at) {
+    const QPointF c(at.origin.x() + (static_cast<double>(spot.x) + 0.5) * at.zoom,
+                    at.origin.y() + (static_cast<double>(spot.y) + 0.5) * at.zoom);
+    const double r = static_cast<double>(spot.radius) * at.zoom;
+    const double arm = 4 * at.deviceRatio;
+    const QColor colour = race ? PreviewRaceColour() : PreviewEmptyColour();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    for (const QPen& pen :
+         {QPen(QColor(0, 0, 0), 4 * at.deviceRatio), QPen(colour, 2 * at.deviceRatio)}) {
+        painter.setPen(pen);
+        // A radius beyond any screen is not drawn: its ring lies off the view.
+        if (r >= 1 && r < 1e6)
+            painter.drawEllipse(c, r, r);
+        painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+        painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+    }
+    painter.restore();
+}
+
 } // namespace krt
