@@ -44,13 +44,14 @@ QSpinBox* MakeCount(const char* name, const QString& hint, QWidget* parent) {
 QLabel* MakeCaption(const QString& caption, QWidget* buddy, QWidget* parent) {
     auto* l = new QLabel(caption, parent);
     l->setBuddy(buddy);
+    l->setAccessibleName(CaptionAsName(caption));
     return l;
 }
 
 } // namespace
 
 LayoutDialog::LayoutDialog(Game& game, WindowHooks hooks, MapViewControls& mapView, QWidget* parent)
-    : QDialog(parent), game_(game), hooks_(std::move(hooks)), mapView_(mapView),
+    : QDialog(parent), game_(game), hooks_(std::move(hooks)), mapView_(&mapView),
       delay_(new QTimer(this)), watcher_(new QFutureWatcher<LayoutResult>(this)) {
     setObjectName(QStringLiteral("LayoutDialog"));
     setWindowTitle(QStringLiteral("Расставить расы"));
@@ -100,6 +101,10 @@ LayoutDialog::LayoutDialog(Game& game, WindowHooks hooks, MapViewControls& mapVi
     figuresLabel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     figuresLabel->setMargin(4);
     figuresLabel->setMinimumHeight(4 * figuresLabel->fontMetrics().height() + 10);
+    // The figures' lines whole, however large the numbers.
+    figuresLabel->setMinimumWidth(figuresLabel->fontMetrics().horizontalAdvance(QStringLiteral(
+                                      "До ближайшей чужой расы, св.лет (через край карты):  ")) +
+                                  12);
     figuresLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A Tab stop, so that a screen reader reads the figures when the focus comes to them.
     figuresLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -187,7 +192,7 @@ void LayoutDialog::begin() {
     result_ = {};
     setResult(QDialog::Rejected);
     active_ = true;
-    ShowAnnouncedText(figuresLabel, QString());
+    showFigures(QString());
     racesField->setFocus();
     racesField->selectAll();
     // Beside the map, over the parameter column, so that the rings stay in sight.
@@ -204,7 +209,8 @@ void LayoutDialog::begin() {
 void LayoutDialog::end() {
     active_ = false;
     delay_->stop();
-    mapView_.clearPreview();
+    if (mapView_)
+        mapView_->clearPreview();
 }
 
 LayoutOptions LayoutDialog::options() const {
@@ -266,12 +272,14 @@ void LayoutDialog::finishPreview() {
 void LayoutDialog::showLayout(LayoutResult result, std::uint64_t generation) {
     result_ = std::move(result);
     shown_ = generation;
-    ShowAnnouncedText(figuresLabel, figuresText());
+    showFigures(figuresText());
     okButton->setEnabled(result_.ok);
+    if (!mapView_)
+        return;
     if (result_.ok)
-        mapView_.setPreview(result_.lines, scale_, static_cast<int>(radius_));
+        mapView_->setPreview(result_.lines, scale_, static_cast<int>(radius_));
     else
-        mapView_.clearPreview();
+        mapView_->clearPreview();
 }
 
 QString LayoutDialog::figuresText() const {
@@ -288,8 +296,8 @@ QString LayoutDialog::figuresText() const {
                             ? QStringLiteral("через край карты")
                             : QStringLiteral("по прямой");
     if (result_.rivalRatio)
-        text += QStringLiteral("\nДо ближайшей чужой расы (%1): наименьшее %2, наибольшее %3 "
-                               "св.лет, мин/макс %4")
+        text += QStringLiteral("\nДо ближайшей чужой расы, св.лет (%1):\nнаименьшее %2, "
+                               "наибольшее %3, мин/макс %4")
                     .arg(way, Fixed(*result_.smallestRival), Fixed(*result_.largestRival),
                          Fixed(*result_.rivalRatio));
     else
@@ -297,6 +305,13 @@ QString LayoutDialog::figuresText() const {
     if (!result_.note.empty())
         text += QLatin1Char('\n') + FromCp1251(result_.note);
     return text;
+}
+
+void LayoutDialog::showFigures(const QString& text) {
+    ShowAnnouncedText(figuresLabel, text);
+    // A selectable label takes the focus by a click only, and a new text puts it back so: the
+    // figures stay a Tab stop.
+    figuresLabel->setFocusPolicy(Qt::StrongFocus);
 }
 
 void LayoutDialog::accept() {

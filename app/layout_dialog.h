@@ -13,6 +13,7 @@
 #include "text/line_list.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
 
 class QCheckBox;
@@ -85,12 +86,15 @@ class LayoutDialog : public QDialog {
     void startWorker();
     void workerDone();
     void showLayout(LayoutResult result, std::uint64_t generation);
+    /// Shows `text` under the fields, as the figures label's text and accessible name.
+    void showFigures(const QString& text);
     void takeNextSeed();
     void followShape();
 
     Game& game_;
     WindowHooks hooks_;
-    MapViewControls& mapView_;
+    /// The window may take the map view's controls down before its dialog.
+    QPointer<MapViewControls> mapView_;
     QTimer* delay_;
     QFutureWatcher<LayoutResult>* watcher_;
     /// The map as begin() found it.

@@ -112,9 +112,7 @@ class MapViewControls::Overlay : public MapOverlay {
         const MarkPlacement at{image.zoom(), {}, image.deviceRatio()};
         if (marks)
             PaintKindMarks(painter, owner_.index(), at, area);
-        for (const PreviewRing& ring : owner_.preview_)
-            if (PreviewRingBounds(ring.spot, at).intersects(area))
-                PaintPreviewRing(painter, ring.spot, ring.race, at);
+        PaintPreviewRings(painter, owner_.preview_, at, area);
         for (const auto& spot : {owner_.clusterSpot_, owner_.planetSpot_})
             if (spot && HighlightBounds(*spot, at).intersects(area))
                 PaintHighlight(painter, *spot, at);

@@ -9,6 +9,7 @@
 // setting only: it never changes SE_PixYe and is never stored.
 
 #include "app/window_hooks.h"
+#include "picture/map_marks.h"
 #include "text/line_list.h"
 #include "view/map_index.h"
 
@@ -79,11 +80,6 @@ class MapViewControls : public QObject {
     /// the last fit).
     bool fitting() const { return mode_ != Mode::Manual; }
 
-    /// A proposed cluster's ring: where its circle would be drawn, and whether it is a race's.
-    struct PreviewRing {
-        MapSpot spot;
-        bool race = false;
-    };
     /// Rings over the bitmap (never in it) where the cluster lines `lines` would be drawn at
     /// `scale` with clusters of radius `clusterRadius`: the race layout's preview. Replaces the
     /// rings shown; unusable lines get none.

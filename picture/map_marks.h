@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -53,10 +54,18 @@ QRect HighlightBounds(const MapSpot& spot, const MarkPlacement& at);
 /// The colours of a proposed cluster's ring: a race cluster's and an empty one's.
 QColor PreviewRaceColour();
 QColor PreviewEmptyColour();
-/// The ring of a cluster the race layout proposes, on the circle the map would draw there (a
-/// coloured line on a dark edge, so that it reads on the black ground and across a circle),
-/// with a small cross at its centre.
-void PaintPreviewRing(QPainter& painter, const MapSpot& spot, bool race, const MarkPlacement& at);
+/// A cluster the race layout proposes: where the map would draw its circle, and whether it is a
+/// race's.
+struct PreviewRing {
+    MapSpot spot;
+    bool race = false;
+};
+/// The rings of the proposed clusters that reach into `area` (device pixels), each on the circle
+/// the map would draw there (a coloured line on a dark edge, so that it reads on the black ground
+/// and across a circle), with a small cross at its centre. The rings are expected to share one
+/// radius, the cluster radius.
+void PaintPreviewRings(QPainter& painter, const std::vector<PreviewRing>& rings,
+                       const MarkPlacement& at, const QRect& area);
 /// The device pixels the preview ring of `spot` covers.
 QRect PreviewRingBounds(const MapSpot& spot, const MarkPlacement& at);
 
