@@ -25,7 +25,6 @@
 #include "generator/cluster_generator.h"
 #include "generator/planet_kinds.h"
 #include "picture/qimage_surface.h"
-#include "text/fields.h"
 #include "view/map_editing.h"
 #include "view/map_view.h"
 
@@ -1272,33 +1271,18 @@ void TForm1::RG1Click() {
 void TForm1::BtnLayoutClick() {
     if (busy())
         return;
-    readParameters();
     layoutDialog_->begin();
     dialogs_.showModal(*layoutDialog_);
     layoutDialog_->end();
     if (layoutDialog_->result() != QDialog::Accepted || layoutDialog_->chosenLines().empty())
         return;
-    const krt::LayoutResult& chosen = layoutDialog_->preview();
-    const krt::LineList lines = layoutDialog_->chosenLines();
-    // The controls cannot change while the dialog is open; they are read again all the same, as
-    // every command reads them when it runs.
     readParameters();
-    game_.appendLayout(*surface_, lines);
+    game_.appendLayout(*surface_, layoutDialog_->chosenLines());
     reloadKeepingSelection(LB_Cl, *clusterModel_);
     Image1->imageChanged();
     mapView_->linesAppended();
     checkPage_->refresh();
-    const int empties = lines.count() - chosen.raceLines;
-    QString text = QStringLiteral("Расставлено: %1, %2")
-                       .arg(krt::CountedWord(chosen.raceLines, QStringLiteral("раса"),
-                                             QStringLiteral("расы"), QStringLiteral("рас")),
-                            krt::CountedWord(empties, QStringLiteral("пустой кластер"),
-                                             QStringLiteral("пустых кластера"),
-                                             QStringLiteral("пустых кластеров")));
-    if (chosen.rivalRatio)
-        text += QStringLiteral("; мин/макс %1")
-                    .arg(QString::fromStdString(krt::FixedText(*chosen.rivalRatio, 2)));
-    showStatus(text);
+    showStatus(layoutDialog_->placedText());
 }
 
 void TForm1::N1Click() {

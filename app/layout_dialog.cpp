@@ -31,6 +31,16 @@ QString Fixed(double v) {
     return QString::fromStdString(FixedText(v, 2));
 }
 
+// "9 рас, 1 пустой кластер": what a layout places.
+QString CountsText(const LayoutResult& result) {
+    const int empties = result.lines.count() - result.raceLines;
+    return CountedWord(result.raceLines, QStringLiteral("раса"), QStringLiteral("расы"),
+                       QStringLiteral("рас")) +
+           QStringLiteral(", ") +
+           CountedWord(empties, QStringLiteral("пустой кластер"), QStringLiteral("пустых кластера"),
+                       QStringLiteral("пустых кластеров"));
+}
+
 QSpinBox* MakeCount(const char* name, const QString& hint, QWidget* parent) {
     auto* s = new QSpinBox(parent);
     s->setObjectName(QLatin1String(name));
@@ -285,13 +295,7 @@ void LayoutDialog::showLayout(LayoutResult result, std::uint64_t generation) {
 QString LayoutDialog::figuresText() const {
     if (!result_.ok)
         return FromCp1251(result_.message);
-    const int empties = result_.lines.count() - result_.raceLines;
-    QString text = QStringLiteral("Будет поставлено: %1, %2")
-                       .arg(CountedWord(result_.raceLines, QStringLiteral("раса"),
-                                        QStringLiteral("расы"), QStringLiteral("рас")),
-                            CountedWord(empties, QStringLiteral("пустой кластер"),
-                                        QStringLiteral("пустых кластера"),
-                                        QStringLiteral("пустых кластеров")));
+    QString text = QStringLiteral("Будет поставлено: ") + CountsText(result_);
     const QString way = options().distance == MapDistance::WrapAround
                             ? QStringLiteral("через край карты")
                             : QStringLiteral("по прямой");
@@ -304,6 +308,13 @@ QString LayoutDialog::figuresText() const {
         text += QStringLiteral("\nДо ближайшей чужой расы (%1): соперников нет").arg(way);
     if (!result_.note.empty())
         text += QLatin1Char('\n') + FromCp1251(result_.note);
+    return text;
+}
+
+QString LayoutDialog::placedText() const {
+    QString text = QStringLiteral("Расставлено: ") + CountsText(result_);
+    if (result_.rivalRatio)
+        text += QStringLiteral("; мин/макс ") + Fixed(*result_.rivalRatio);
     return text;
 }
 

@@ -63,6 +63,9 @@ class LayoutDialog : public QDialog {
     QString figuresText() const;
     /// The lines OK kept (empty unless the dialog was accepted).
     const LineList& chosenLines() const { return chosen_; }
+    /// What OK placed, for the status line: "Расставлено: 9 рас, 1 пустой кластер; мин/макс
+    /// 1.00".
+    QString placedText() const;
 
     /// OK, when the request can be met: keeps its lines and closes. Otherwise nothing.
     void accept() override;
