@@ -60,12 +60,21 @@ std::string FindingPlaces(const Finding& finding, int most) {
     return out;
 }
 
-std::string FairnessCell(int column, const std::optional<double>& value) {
+namespace {
+
+void AppendFairnessCell(std::string& out, int column, const std::optional<double>& value) {
     if (!value)
-        return "-";
-    if (IsRealColumn(column))
-        return FixedText(*value, 2);
-    return FixedText(*value, 0);
+        out += '-';
+    else
+        AppendFixedText(out, *value, IsRealColumn(column) ? 2 : 0);
+}
+
+} // namespace
+
+std::string FairnessCell(int column, const std::optional<double>& value) {
+    std::string out;
+    AppendFairnessCell(out, column, value);
+    return out;
 }
 
 LineList FairnessTextLines(const FairnessTable& table) {
@@ -77,13 +86,23 @@ LineList FairnessTextLines(const FairnessTable& table) {
     for (int col = 0; col < FairnessColumnCount; ++col)
         titles += "\t" + FairnessColumnTitle(col, table.distance);
     lines.add(titles);
-    for (const FairnessRow& row : table.rows) {
-        std::string line = RaceName(row.race) + "\tN=" + std::to_string(row.clusterLine) + "\t" +
-                           FixedText(row.x, 2) + "\t" + FixedText(row.y, 2);
-        for (int col = 0; col < FairnessColumnCount; ++col)
-            line += "\t" + FairnessCell(col, row.values[col]) + (row.low[col] ? "*" : "");
-        lines.add(line);
-    }
+    // Each row is written straight into the list's buffer.
+    for (const FairnessRow& row : table.rows)
+        lines.addWritten([&](std::string& line) {
+            line += RaceName(row.race);
+            line += "\tN=";
+            line += std::to_string(row.clusterLine);
+            line += '\t';
+            AppendFixedText(line, row.x, 2);
+            line += '\t';
+            AppendFixedText(line, row.y, 2);
+            for (int col = 0; col < FairnessColumnCount; ++col) {
+                line += '\t';
+                AppendFairnessCell(line, col, row.values[col]);
+                if (row.low[col])
+                    line += '*';
+            }
+        });
     std::string summary = std::string(texts::Summary) + "\t\t\t";
     for (int col = 0; col < FairnessColumnCount; ++col)
         summary += "\t" + Ratio(table.minMaxRatio[col]);

@@ -12,12 +12,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krt {
 
 /// The planet kinds the table counts, in the generator's order.
-inline constexpr const char* FairnessKinds[] = {"HW", "DW", "S", "B", "N", "R", "T"};
+inline constexpr std::string_view FairnessKinds[] = {"HW", "DW", "S", "B", "N", "R", "T"};
 inline constexpr int FairnessKindCount = 7;
 /// The bands around a home world: within 1, 2 and 3 cluster radii.
 inline constexpr int FairnessBands = 3;

@@ -8,7 +8,10 @@
 #include "text/fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -46,25 +49,6 @@ std::string_view OwnerOf(std::string_view line) {
     return line.substr(open + 2, close - open - 2);
 }
 
-// The race number of an owner that is exactly a RaceName, else 0.
-std::int32_t RaceOf(std::string_view owner) {
-    if (owner.size() < 7 || owner.size() > 14 || owner.substr(0, 4) != "Race")
-        return 0;
-    const std::string_view digits = owner.substr(4);
-    // RaceName fills to three digits and no further: "Race001", "Race1000", never "Race0100".
-    if (digits.size() > 3 && digits[0] == '0')
-        return 0;
-    std::int64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    if (n < 1 || n > INT32_MAX)
-        return 0;
-    return static_cast<std::int32_t>(n);
-}
-
 // The first eight fields of a planet line, split as ParsePlanetLine splits it (runs of tabs and
 // spaces separate fields), without reading the fields the check has no use for.
 struct PlanetFields {
@@ -72,18 +56,43 @@ struct PlanetFields {
     int count = 0;
 };
 
+// The position of the first space or tab at or after i, or the end: eight bytes a step while
+// eight are left (a byte of the word equal to one of them is found by the borrow of a
+// subtraction; the lowest such byte is exact), then byte by byte.
+std::size_t NextSeparator(std::string_view t, std::size_t i) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    while (t.size() - i >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, t.data() + i, 8);
+        const std::uint64_t found =
+            zeroBytes(word ^ (ones * ' ')) | zeroBytes(word ^ (ones * '\t'));
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            else
+                break; // the byte order of the word is not the text's: byte by byte below
+        }
+        i += 8;
+    }
+    while (i < t.size() && t[i] != ' ' && t[i] != '\t')
+        ++i;
+    return i;
+}
+
 PlanetFields SplitPlanetLine(std::string_view t) {
     PlanetFields f;
     std::size_t i = 0;
     const std::size_t e = t.size();
+    // Tab and space separate the fields, as TabSpaceDelimiters says.
+    auto separates = [](char c) { return c == ' ' || c == '\t'; };
     while (i < e && f.count < 8) {
-        while (i < e && TabSpaceDelimiters.contains(t[i]))
+        while (i < e && separates(t[i]))
             ++i;
         if (i >= e)
             break;
         const std::size_t start = i;
-        while (i < e && !TabSpaceDelimiters.contains(t[i]))
-            ++i;
+        i = NextSeparator(t, i);
         f.field[f.count++] = t.substr(start, i - start);
     }
     return f;
@@ -98,15 +107,20 @@ double ReadReal(std::string_view t) {
     const bool negative = n > 0 && t[0] == '-';
     const std::size_t digits = n - (negative ? 1 : 0);
     if (digits >= 4 && digits <= 16 && t[n - 3] == '.') {
-        std::int64_t v = 0;
+        // The digits before the point, then the two after it; a non-digit anywhere spoils it
+        // (and the value, which is then not used; unsigned, it wraps instead of overflowing).
+        std::uint64_t u = 0;
         bool plain = true;
-        for (std::size_t i = negative ? 1 : 0; i < n && plain; ++i) {
-            if (i == n - 3)
-                continue;
-            const char c = t[i];
-            plain = c >= '0' && c <= '9';
-            v = v * 10 + (c - '0');
-        }
+        auto digit = [&](char c) {
+            const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+            plain &= d < 10;
+            u = u * 10 + d;
+        };
+        for (std::size_t i = negative ? 1 : 0; i < n - 3; ++i)
+            digit(t[i]);
+        digit(t[n - 2]);
+        digit(t[n - 1]);
+        const auto v = static_cast<std::int64_t>(u);
         if (plain) {
             const double q = static_cast<double>(v) / 100.0;
             return negative ? -q : q;
@@ -512,7 +526,7 @@ MapReading ReadMap(const LineList& clusters, const LineList& planets, const Chec
         owners.push_back(owner);
         p.ownerLength = static_cast<std::uint32_t>(owner.size());
         p.uninhabited = owner == kUninhabited;
-        p.race = RaceOf(owner);
+        p.race = RaceNumberOf(owner);
         map.planets.push_back(std::move(p));
     }
     // The names and owners are a small part of the lines: copied, they free the reading from the

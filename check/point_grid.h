@@ -27,17 +27,17 @@ class PointGrid {
     PointGrid(const std::vector<Point>& points, double cell)
         : cell_(cell >= 1 ? cell : 1), points_(points) {
         entries_.reserve(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i)
-            entries_.push_back(
-                {key(cellOf(points[i].x), cellOf(points[i].y)), static_cast<int>(i)});
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::int64_t cx = cellOf(points[i].x), cy = cellOf(points[i].y);
+            entries_.push_back({key(cx, cy), static_cast<int>(i)});
+            minX_ = std::min(minX_, cx);
+            maxX_ = std::max(maxX_, cx);
+            minY_ = std::min(minY_, cy);
+            maxY_ = std::max(maxY_, cy);
+        }
         std::sort(entries_.begin(), entries_.end(),
                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
-        for (const Point& p : points) {
-            minX_ = std::min(minX_, cellOf(p.x));
-            maxX_ = std::max(maxX_, cellOf(p.x));
-            minY_ = std::min(minY_, cellOf(p.y));
-            maxY_ = std::max(maxY_, cellOf(p.y));
-        }
+        indexCells();
     }
 
     std::size_t size() const { return points_.size(); }
@@ -146,9 +146,40 @@ class PointGrid {
         return (static_cast<std::uint64_t>(cy + kLimit) << 32) |
                static_cast<std::uint64_t>(cx + kLimit);
     }
+    // Where the box of the points' cells holds not many more cells than there are points, the
+    // first slot of every cell, row by row, so that a row's slots need no search.
+    void indexCells() {
+        if (entries_.empty())
+            return;
+        const auto width = static_cast<std::uint64_t>(maxX_ - minX_ + 1);
+        const auto height = static_cast<std::uint64_t>(maxY_ - minY_ + 1);
+        const std::uint64_t cells = width * height; // both below 2^31 + 1
+        if (cells > 8 * entries_.size() + 4096 || entries_.size() >= 0xFFFFFFFFu)
+            return;
+        width_ = static_cast<std::int64_t>(width);
+        cellStart_.resize(cells + 1);
+        std::size_t slot = 0;
+        for (std::uint64_t c = 0; c < cells; ++c) {
+            const std::int64_t cy = minY_ + static_cast<std::int64_t>(c / width);
+            const std::int64_t cx = minX_ + static_cast<std::int64_t>(c % width);
+            const std::uint64_t k = key(cx, cy);
+            while (slot < entries_.size() && entries_[slot].key < k)
+                ++slot;
+            cellStart_[c] = static_cast<std::uint32_t>(slot);
+        }
+        cellStart_[cells] = static_cast<std::uint32_t>(entries_.size());
+    }
+
     // The slots [first, last) of the cells x0..x1 in row cy.
     std::pair<std::size_t, std::size_t> rowSlots(std::int64_t cy, std::int64_t x0,
                                                  std::int64_t x1) const {
+        if (!cellStart_.empty() && cy >= minY_ && cy <= maxY_ && x0 >= minX_ && x1 <= maxX_) {
+            if (x0 > x1)
+                return {0, 0};
+            const std::int64_t row = (cy - minY_) * width_ - minX_;
+            return {cellStart_[static_cast<std::size_t>(row + x0)],
+                    cellStart_[static_cast<std::size_t>(row + x1 + 1)]};
+        }
         auto less = [](const Entry& e, std::uint64_t k) { return e.key < k; };
         const auto first = std::lower_bound(entries_.begin(), entries_.end(), key(x0, cy), less);
         // A row of a few cells holds a few points: stepping over them beats a second search.
@@ -170,6 +201,8 @@ class PointGrid {
     std::vector<Point> points_;
     std::vector<Entry> entries_;
     std::int64_t minX_ = kLimit, maxX_ = -kLimit, minY_ = kLimit, maxY_ = -kLimit;
+    std::int64_t width_ = 0;
+    std::vector<std::uint32_t> cellStart_; // empty: rows are searched
 };
 
 } // namespace krt::detail

@@ -8,6 +8,8 @@
 #include "files/text_file.h"
 #include "game/check_params.h"
 
+#include <string>
+
 namespace krt::cli {
 
 int RunBalance(const QStringList& args, Streams io) {
@@ -55,9 +57,20 @@ int RunBalance(const QStringList& args, Streams io) {
         if (auto e = WriteWholeFile(csv, std::string(utf8.constData(), utf8.size())))
             return FailWith(io, *e);
     }
+    // The table is converted and written as one text: a converter made once instead of for
+    // every line. The lines hold no line end of their own, so the bytes are those of printing
+    // them one by one.
     const LineList lines = FairnessTextLines(table);
-    for (const std::string_view line : lines)
-        PrintLine(io.out, FromCp1251(line));
+    std::string text;
+    text.reserve(lines.textBytes() + static_cast<std::size_t>(lines.count()));
+    for (const std::string_view line : lines) {
+        text += line;
+        text += '\n';
+    }
+    if (!text.empty()) {
+        text.pop_back(); // PrintLine ends the text with its own line end
+        PrintLine(io.out, FromCp1251(text));
+    }
     return ExitDone;
 }
 

@@ -14,6 +14,7 @@
 #include "view/draw_surface.h"
 
 #include <functional>
+#include <string>
 
 namespace krt::cli {
 
@@ -66,10 +67,9 @@ struct Outcome {
 
 using FolderCommand = std::function<Outcome(Session&)>;
 
+/// A subcommand's name (as in the usage text's table) and its function.
 struct Subcommand {
     const char* name;
-    const char* arguments;
-    const char* summary;
     int (*run)(const Subcommand& self, const QStringList& args, Streams io);
 };
 
@@ -221,93 +221,43 @@ int Place(const Subcommand& self, const QStringList& args, Streams io) {
 }
 
 const Subcommand Subcommands[] = {
-    {"generate", "FOLDER",
-     "fills every race cluster with its planets (the window's Generate, answered with OK)",
-     Generate},
-    {"report", "FOLDER",
-     "renumbers the planets at random and writes the report file, the game name with \".rep\"\n"
-     "      (the window's Report)",
-     Report},
-    {"render", "FOLDER --png FILE [--scale N] [--marks]",
-     "writes the map as the PNG picture the window saves, and no other file (--marks: with\n"
-     "      the kind marks, race names and legend; --scale: pixels per light year, 1 to 20)",
+    {"generate", Generate},
+    {"report", Report},
+    {"render",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : RenderCommand(a, io);
      }},
-    {"replay", "JOURNAL --out DIR",
-     "plays a journal (wKRT.journal) and writes the lists and every report it gives into DIR,\n"
-     "      printing the SHA-256 of each file",
-     Replay},
-    {"verify", "FOLDER [--allow-absent]",
-     "plays FOLDER's journal and says whether the files there are what it gives, naming the\n"
-     "      journal line where they part, and checks the files against the manifest SHA256SUMS\n"
-     "      of an unpacked archive (exit status 1 when they part or differ, or when a file the\n"
-     "      journal wrote is absent; --allow-absent passes absent files by)",
-     Verify},
-    {"check", "FOLDER",
-     "prints the map check's findings, one a line; exit status 1 when one is an error\n"
-     "      (the window's check page; writes nothing)",
+    {"replay", Replay},
+    {"verify", Verify},
+    {"check",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunCheck(args, io); }},
-    {"balance", "FOLDER [--csv FILE] [--torus | --flat]",
-     "prints the fairness table of the races; --csv also writes it to FILE as UTF-8 CSV\n"
-     "      (writes nothing else); distances are straight lines within the map (--flat, the\n"
-     "      default) or go the shorter way round the map's edges (--torus)",
+    {"balance",
      [](const Subcommand&, const QStringList& args, Streams io) { return RunBalance(args, io); }},
-    {"place",
-     "FOLDER --races N [--empty M] [--shape spread|lattice|ring] [--seed S] [--flat] "
-     "[--no-margin]",
-     "lays out N race clusters and M empty clusters evenly, appends them to the cluster list\n"
-     "      and prints the nearest-rival figures with their ratio (the race layout, then a\n"
-     "      close); distances go round the map's edges unless --flat, and centres keep a radius\n"
-     "      inside the edge unless --no-margin; exit status 1 when they do not fit",
-     Place},
-    {"archive", "FOLDER --out FILE.zip",
-     "writes the game's files (both lists, the settings, every report, the journal) and their\n"
-     "      SHA-256 manifest SHA256SUMS into one zip file, replaced atomically (writes nothing\n"
-     "      else; verify accepts the folder unpacked from it)",
+    {"place", Place},
+    {"archive",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : ArchiveCommand(a, io);
      }},
-    {"games", "",
-     "lists the known game folders, the latest changed first: the program folder's game, the\n"
-     "      folders in the games folder and the recent ones, with name, size, races, planets",
+    {"games",
      [](const Subcommand&, const QStringList& a, Streams io) {
          return AsksForHelp(a) ? (PrintHelp(io.out), ExitDone) : GamesCommand(a, io);
      }},
 };
 
-void PrintHelp(std::FILE* to) {
-    // The synopsis: every command with its arguments, one form a line, as the table has them.
-    QString text;
-    for (const Subcommand& c : Subcommands) {
-        QString form =
-            QStringLiteral("%1 wkrt-cli %2 %3")
-                .arg(text.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "),
-                     QLatin1String(c.name), QLatin1String(c.arguments));
-        while (form.endsWith(QLatin1Char(' '))) // a command without arguments
-            form.chop(1);
-        text += form + QLatin1Char('\n');
-    }
-    text += QStringLiteral(
-        "       wkrt-cli --help\n"
-        "\n"
-        "Runs one command of wKRT over a game folder, the folder that holds the game's "
-        "\"!CL.txt\",\n"
-        "\"!PL.txt\" and \"wKRT.ini\". The files are read as the program reads them when it "
-        "starts\n"
-        "and written as it writes them when it closes after the command; each file is replaced\n"
-        "whole, and nothing is written outside the folder. check and balance only read them.\n"
-        "\n"
-        "Commands:\n");
+} // namespace
+
+std::vector<std::string> SubcommandNames() {
+    std::vector<std::string> names;
     for (const Subcommand& c : Subcommands)
-        text +=
-            QStringLiteral("  %1 %2\n      %3\n")
-                .arg(QLatin1String(c.name), QLatin1String(c.arguments), QLatin1String(c.summary));
-    text += QStringLiteral("\n"
-                           "Exit status: 0 done, 1 failed (the message names the file or, for "
-                           "place, says why\nthe clusters do not fit) or, for check, an error "
-                           "found on the map, 2 a wrong\ncommand line.");
-    Print(to, text);
+        names.emplace_back(c.name);
+    return names;
+}
+
+namespace {
+
+void PrintHelp(std::FILE* to) {
+    std::fputs(UsageText().c_str(), to);
+    std::fputc('\n', to);
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 // arguments plus one row of the table in commands.cpp; the commands over a game folder share
 // the start-up and the close (RunOnFolder).
 
+#include "cli/usage.h"
+
 #include <QStringList>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace krt::cli {
 
@@ -23,8 +28,11 @@ inline constexpr int ExitUsage = 2;
 /// ExitFailed (the message on `err` names the file) or ExitUsage.
 int RunCommandLine(const QStringList& args, Streams io);
 
-/// The text of --help.
+/// The text of --help (UsageText) with its line end.
 void PrintUsage(std::FILE* to);
+/// The subcommands the tool runs, in its table's order: the usage text's CommandForms name the
+/// same, in the same order.
+std::vector<std::string> SubcommandNames();
 
 /// Shared by the subcommands: one line on `to` in the terminal's encoding; "wkrt-cli: " and
 /// the text on the error stream; the same and a hint at --help, returning ExitUsage; the

@@ -57,6 +57,12 @@ void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString
 } // namespace
 
 int main(int argc, char** argv) {
+    // The usage text needs nothing of Qt nor the heap set-up: it is printed first.
+    if (argc >= 2 && krt::cli::IsHelpOption(argv[1])) {
+        std::fputs(krt::cli::UsageText().c_str(), stdout);
+        std::fputc('\n', stdout);
+        return krt::cli::ExitDone;
+    }
     HeapInHugePages();
     qtDefault = qInstallMessageHandler(QtMessages);
     try {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace krt {
 
@@ -21,8 +22,9 @@ Spot placeInRing(RandomState& random, double cx, double cy, double minD, double 
     for (int attempt = 1; attempt <= PlacementAttempts; ++attempt) {
         double angle = RandomReal(random, 0, FullTurn);
         double distance = RandomReal(random, minD, maxD);
-        spot.x = cx + PolarX(distance, angle);
-        spot.y = cy + PolarY(distance, angle);
+        const PolarOffset offset = Polar(distance, angle);
+        spot.x = cx + offset.x;
+        spot.y = cy + offset.y;
         spot.attempts = attempt;
         if (isClear(spot.x, spot.y)) {
             spot.found = true;
@@ -32,9 +34,34 @@ Spot placeInRing(RandomState& random, double cx, double cy, double minD, double 
     return spot;
 }
 
+// The values of a line after its name, " S P I R Drive $ M C L", with production "Drive" and
+// capital, materials and colonists 0, as BuildPlanetLine(1, ...) writes them.
+void AppendValues(std::string& out, double size, double population, double industry,
+                  double resources, double level) {
+    for (double v : {size, population, industry, resources}) {
+        out += ' ';
+        AppendFixedText(out, v, 2);
+    }
+    out += " Drive 0.00 0.00 0.00 ";
+    AppendFixedText(out, level, 2);
+}
+
+// The values of an HW or DW line: fixed for the kind, so written once.
+std::string_view InhabitedValuesText(PlanetKind kind) {
+    auto text = [](PlanetKind k) {
+        const InhabitedValues p = InhabitedProfile(k);
+        std::string out;
+        AppendValues(out, p.size, p.population, p.industry, p.resources,
+                     WeightedMean(p.population, p.industry));
+        return out;
+    };
+    static const std::string hw = text(PlanetKind::HW), dw = text(PlanetKind::DW);
+    return kind == PlanetKind::HW ? hw : dw;
+}
+
 // Builds the lines of one cluster at the end of `lines`, keeping `placed` in step with them.
-// Each planet's draws come in the order spot, values, name. A line is written field by field
-// into one buffer, and its position is taken from the rounded values it was written from.
+// Each planet's draws come in the order spot, values, name. A line is written into the list's
+// buffer in one piece, and its position is taken from the rounded values it was written from.
 class ClusterWriter {
   public:
     ClusterWriter(RandomState& random, std::string_view raceName, std::int32_t startNumber,
@@ -45,26 +72,47 @@ class ClusterWriter {
           uninhabitedSpacing_(UninhabitedSpacing(radius)), lines_(lines), placed_(placed),
           observer_(observer) {
         placed_.clear();
-        line_.reserve(128);
     }
 
-    void inhabitedAtCentre(PlanetKind kind) { writeInhabited(kind, cx_, cy_); }
+    void inhabitedAtCentre(PlanetKind kind) {
+        write(kind, cx_, cy_, InhabitedValuesText(kind), raceTag_);
+    }
 
     void inhabitedInRing(PlanetKind kind) {
         Spot s = place(kind, inhabitedSpacing_);
-        writeInhabited(kind, s.x, s.y);
+        write(kind, s.x, s.y, InhabitedValuesText(kind), raceTag_);
     }
 
     void uninhabitedInRing(PlanetKind kind) {
         Spot s = place(kind, uninhabitedSpacing_);
         KindValues v = DrawKindValues(random_, kind);
-        write(kind, s.x, s.y, v.size, 0, 0, v.resources, 0, UninhabitedTag());
+        // Population, industry and level 0.
+        std::int64_t size = 0, resources = 0;
+        if (FixedHundredths(v.size, size) && FixedHundredths(v.resources, resources)) {
+            char text[2 * (1 + HundredthsMaxChars) + 40];
+            char* p = text;
+            *p++ = ' ';
+            p = WriteHundredths(p, size);
+            p = Copy(" 0.00 0.00 ", p);
+            p = WriteHundredths(p, resources);
+            p = Copy(" Drive 0.00 0.00 0.00 0.00", p);
+            write(kind, s.x, s.y, std::string_view(text, static_cast<std::size_t>(p - text)),
+                  UninhabitedTag());
+            return;
+        }
+        std::string text;
+        AppendValues(text, v.size, 0, 0, v.resources, 0);
+        write(kind, s.x, s.y, text, UninhabitedTag());
     }
 
   private:
     static const std::string& UninhabitedTag() {
         static const std::string tag = OwnerTag("Uninhabited");
         return tag;
+    }
+
+    static char* Copy(std::string_view text, char* to) {
+        return std::copy(text.begin(), text.end(), to);
     }
 
     Spot place(PlanetKind kind, double threshold) {
@@ -75,46 +123,58 @@ class ClusterWriter {
         return s;
     }
 
-    void writeInhabited(PlanetKind kind, double x, double y) {
-        InhabitedValues profile = InhabitedProfile(kind);
-        write(kind, x, y, profile.size, profile.population, profile.industry, profile.resources,
-              WeightedMean(profile.population, profile.industry), raceTag_);
+    // "<number> <x> <y> <name>", the values, " " and the tag; the name's two draws are made here.
+    void write(PlanetKind kind, double x, double y, std::string_view values,
+               const std::string& tag) {
+        std::int64_t ux = 0, uy = 0;
+        if (!FixedHundredths(x, ux) || !FixedHundredths(y, uy)) {
+            writeFarOff(kind, x, y, values, tag);
+            return;
+        }
+        char head[11 + 2 * (1 + HundredthsMaxChars) + 1 + PlanetNameMaxChars];
+        char* p = std::to_chars(head, head + 11, number_).ptr;
+        *p++ = ' ';
+        p = WriteHundredths(p, ux);
+        *p++ = ' ';
+        p = WriteHundredths(p, uy);
+        *p++ = ' ';
+        p = WritePlanetName(random_, kind, p);
+        lines_.addWritten([&](std::string& out) {
+            out.append(head, static_cast<std::size_t>(p - head));
+            out += values;
+            out += ' ';
+            out += tag;
+        });
+        placed_.add(number_, ReadBack(ux), ReadBack(uy));
+        nextNumber();
     }
 
-    void real(double v) {
-        line_ += ' ';
-        if (v == 0)
-            line_ += "0.00"; // FixedText(0, 2), the most frequent value of a line
-        else
-            AppendFixedText(line_, v, 2);
+    // The value TextToReal reads from the text of `units` hundredths: an integer below 2^52 is
+    // a double exactly, and the division is correctly rounded as the reading of the text is; a
+    // zero reads without its sign.
+    static double ReadBack(std::int64_t units) { return static_cast<double>(units) / 100.0 + 0.0; }
+
+    // write() for a coordinate too large for whole hundredths; its position is read back from
+    // the line.
+    void writeFarOff(PlanetKind kind, double x, double y, std::string_view values,
+                     const std::string& tag) {
+        lines_.addWritten([&](std::string& out) {
+            out += std::to_string(number_);
+            out += ' ';
+            AppendFixedText(out, x, 2);
+            out += ' ';
+            AppendFixedText(out, y, 2);
+            out += ' ';
+            AppendPlanetName(random_, kind, out);
+            out += values;
+            out += ' ';
+            out += tag;
+        });
+        placed_.add(lines_.get(lines_.count() - 1));
+        nextNumber();
     }
 
-    // BuildPlanetLine(1, ...) of the values with production "Drive", capital, materials and
-    // colonists 0, then a space and the tag.
-    void write(PlanetKind kind, double x, double y, double size, double population, double industry,
-               double resources, double level, const std::string& tag) {
-        line_.clear();
-        char digits[16];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number_);
-        line_.append(digits, static_cast<std::size_t>(end - digits));
-        real(x);
-        real(y);
-        line_ += ' ';
-        AppendPlanetName(random_, kind, line_);
-        real(size);
-        real(population);
-        real(industry);
-        real(resources);
-        line_ += " Drive 0.00 0.00 0.00"; // capital, materials and colonists 0
-        real(level);
-        line_ += ' ';
-        line_ += tag;
-        double px = 0, py = 0;
-        if (FixedTwoDecimalsValue(x, px) && FixedTwoDecimalsValue(y, py))
-            placed_.add(number_, px, py);
-        else
-            placed_.add(line_);
-        lines_.add(line_);
+    void nextNumber() {
         // The number wraps like the 32-bit value it is written as, instead of overflowing.
         number_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_) + 1u);
     }
@@ -127,7 +187,6 @@ class ClusterWriter {
     LineList& lines_;
     PlanetPositions& placed_;
     const PlacementObserver* observer_;
-    std::string line_;
 };
 
 // GenerateClusterPlanets appending to `lines` instead of replacing them; startNumber is at
@@ -173,6 +232,22 @@ std::string RaceName(std::int32_t raceNumber) {
     return "Race" + PaddedInt(raceNumber, 3, '0');
 }
 
+std::int32_t RaceNumberOf(std::string_view name) {
+    if (name.size() < 7 || name.size() > 14 || name.substr(0, 4) != "Race")
+        return 0;
+    const std::string_view digits = name.substr(4);
+    // RaceName fills to three digits and no further: "Race001", "Race1000", never "Race0100".
+    if (digits.size() > 3 && digits[0] == '0')
+        return 0;
+    std::int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
+}
+
 bool IsClearOfPlanets(const LineList& list, double period, double x, double y, double threshold) {
     for (const std::string_view line : list) {
         PlanetPosition p = ParsePlanetPosition(line);
@@ -199,27 +274,32 @@ void PlanetPositions::add(std::string_view line) {
 void PlanetPositions::add(std::int32_t number, double x, double y) {
     if (number <= 0)
         return;
-    wrapped_.push_back({TorusWrap(period_, x), TorusWrap(period_, y)});
+    wrapped_.push_back({wrap(x), wrap(y)});
+}
+
+// sqrt(d2) < threshold is decided on d2 alone where it lies clearly below or above the
+// threshold's square (2^-40 apart from it, far more than the roundings of the square and of the
+// root); only a d2 in between takes the root. A threshold out of the range where the square is
+// safe takes the root for every finite d2 (`below` -1, `above` infinity; an infinite d2 is
+// clear of any threshold, a NaN one too).
+PlanetPositions::Spacing::Spacing(double threshold)
+    : threshold(threshold), below(-1), above(std::numeric_limits<double>::infinity()) {
+    if (threshold > 1e-100 && threshold < 1e100) {
+        const double square = threshold * threshold;
+        below = square * (1 - 0x1p-40);
+        above = square * (1 + 0x1p-40);
+    }
 }
 
 bool PlanetPositions::isClear(double x, double y, double threshold) const {
-    // TorusDistance wraps all four coordinates the same way; the stored ones are wrapped once
-    // when their line is added, the spot's once per test.
-    const double wx = TorusWrap(period_, x);
-    const double wy = TorusWrap(period_, y);
-    for (const Point& p : wrapped_) {
-        double dx = TorusAxisDelta(period_, wx, p.x);
-        double dy = TorusAxisDelta(period_, wy, p.y);
-        if (std::sqrt(dx * dx + dy * dy) < threshold)
-            return false;
-    }
-    return true;
+    return isClear(x, y, Spacing(threshold));
 }
 
 Spot PlaceInRing(RandomState& random, const PlanetPositions& placed, double cx, double cy,
                  double minD, double maxD, double threshold) {
+    const PlanetPositions::Spacing spacing(threshold);
     return placeInRing(random, cx, cy, minD, maxD,
-                       [&](double x, double y) { return placed.isClear(x, y, threshold); });
+                       [&](double x, double y) { return placed.isClear(x, y, spacing); });
 }
 
 bool GenerateClusterPlanets(RandomState& random, std::string_view raceName,

@@ -9,6 +9,7 @@
 #include "generator/random.h"
 #include "text/line_list.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ namespace krt {
 
 /// "Race" and the race number filled with "0" to at least three digits: "Race001", "Race1000".
 std::string RaceName(std::int32_t raceNumber);
+/// The race number r from 1 up whose RaceName(r) is `name`; 0 for any other name ("Race0100",
+/// "Race000", "Race12x").
+std::int32_t RaceNumberOf(std::string_view name);
 
 /// A spot from PlaceInRing: where the planet goes, whether it was clear of the planets already
 /// placed, and how many attempts it took (1 to 501).
@@ -50,7 +54,9 @@ Spot PlaceInRing(RandomState& random, const LineList& list, double period, doubl
 /// attempt, which is what makes crowded clusters slow.
 class PlanetPositions {
   public:
-    explicit PlanetPositions(double period) : period_(period) {}
+    explicit PlanetPositions(double period)
+        : period_(period),
+          wholePeriod_(period >= 1 && period <= 0x1p31 && period == std::trunc(period)) {}
 
     double period() const { return period_; }
     /// Reads the line's number and position; a line whose number is not above 0 is left out,
@@ -61,11 +67,40 @@ class PlanetPositions {
     void clear() { wrapped_.clear(); }
     bool isClear(double x, double y, double threshold) const;
 
+    /// A threshold with the bounds of its square, made once for the many spots of a placement.
+    struct Spacing {
+        explicit Spacing(double threshold);
+        double threshold, below, above;
+    };
+    bool isClear(double x, double y, const Spacing& spacing) const {
+        // TorusDistance wraps all four coordinates the same way; the stored ones are wrapped
+        // once when their line is added, the spot's once per test.
+        const double wx = wrap(x);
+        const double wy = wrap(y);
+        for (const Point& p : wrapped_) {
+            const double dx = TorusAxisDelta(period_, wx, p.x);
+            const double dy = TorusAxisDelta(period_, wy, p.y);
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < spacing.above && (d2 < spacing.below || std::sqrt(d2) < spacing.threshold))
+                return false;
+        }
+        return true;
+    }
+
   private:
     struct Point {
         double x, y;
     };
+    /// TorusWrap(period, v), the common cases without a call.
+    double wrap(double v) const {
+        if (v >= 0 && v <= period_)
+            return v;
+        if (wholePeriod_ && std::abs(v) >= period_ && std::abs(v) < 0x1p40)
+            return detail::WrapWholePeriod(period_, v);
+        return detail::TorusWrapOutside(period_, v);
+    }
     double period_;
+    bool wholePeriod_;
     std::vector<Point> wrapped_;
 };
 

@@ -86,19 +86,25 @@ std::string PlanetName(RandomState& random, PlanetKind kind) {
 }
 
 void AppendPlanetName(RandomState& random, PlanetKind kind, std::string& out) {
+    char text[PlanetNameMaxChars];
+    out.append(text, static_cast<std::size_t>(WritePlanetName(random, kind, text) - text));
+}
+
+char* WritePlanetName(RandomState& random, PlanetKind kind, char* to) {
     std::int32_t four = RandomInt(random, 100, 9999);
     std::int32_t two = RandomInt(random, 10, 99);
     // Both parts are positive and never wider than their field: the fill is a matter of
     // digits alone.
-    char text[8];
+    for (char c : KindCode(kind))
+        *to++ = c;
+    *to++ = '-';
     for (int k = 3; k >= 0; --k, four /= 10)
-        text[k] = static_cast<char>('0' + four % 10);
-    text[4] = '-';
-    text[5] = static_cast<char>('0' + two / 10);
-    text[6] = static_cast<char>('0' + two % 10);
-    out += KindCode(kind);
-    out += '-';
-    out.append(text, 7);
+        to[k] = static_cast<char>('0' + four % 10);
+    to += 4;
+    *to++ = '-';
+    *to++ = static_cast<char>('0' + two / 10);
+    *to++ = static_cast<char>('0' + two % 10);
+    return to;
 }
 
 std::optional<PlanetKind> KindForEntry(int entryIndex) {

@@ -57,6 +57,10 @@ InhabitedValues InhabitedProfile(PlanetKind kind);
 std::string PlanetName(RandomState& random, PlanetKind kind);
 /// Appends PlanetName(random, kind) to `out`, with the same two draws.
 void AppendPlanetName(RandomState& random, PlanetKind kind, std::string& out);
+/// Writes PlanetName(random, kind) at `to`, with the same two draws, and returns its end: at
+/// most PlanetNameMaxChars characters.
+char* WritePlanetName(RandomState& random, PlanetKind kind, char* to);
+inline constexpr std::size_t PlanetNameMaxChars = 10;
 
 /// Manual placement: entry index of the kind list "Ничего", "Normal", "Big", "Super", "Rich",
 /// "Trash", "HW", "DW" -> kind; nullopt for entry 0 ("Ничего": nothing is placed) and for an

@@ -91,41 +91,9 @@ std::optional<double> jumpSteps(double period, double v, int limit) {
 
 } // namespace
 
-namespace {
-
-// The steps for a whole-number period from 1 to 2^31 and period <= |v| < 2^40 (every cluster's
-// coordinates away from the first period): each step is exact there (v and the period are whole
-// multiples of the spacing of the doubles at v, and no value on the way is larger than |v|), so
-// k steps give v -/+ k * period exactly, and k comes from one floating division, off by at most
-// one, which the remainder corrects.
-double wrapWholePeriod(double period, double v) {
-    constexpr double limit = WrapStepLimit;
-    if (v > period) {
-        // The first k with v - k * period <= period, that is 0 < v - k * period <= period.
-        double k = std::ceil(v / period) - 1;
-        double r = v - k * period;
-        if (r > period)
-            r -= period, k += 1;
-        else if (r <= 0)
-            r += period, k -= 1;
-        return k > limit ? v - limit * period : r;
-    }
-    // v < 0: the first k with v + k * period >= 0, that is 0 <= v + k * period < period.
-    double k = std::ceil(-v / period);
-    double r = v + k * period;
-    if (r < 0)
-        r += period, k += 1;
-    else if (r >= period)
-        r -= period, k -= 1;
-    return k > limit ? v + limit * period : r;
-}
-
-} // namespace
-
 double detail::TorusWrapOutside(double period, double v) {
-    if (period >= 1 && period <= 0x1p31 && period == std::trunc(period) && std::abs(v) >= period &&
-        std::abs(v) < 0x1p40)
-        return wrapWholePeriod(period, v);
+    if (detail::WholePeriodApplies(period, v))
+        return detail::WrapWholePeriod(period, v);
     // Values near the period's range take a few steps, far ones up to 1001: the first few are
     // walked, the rest jumped over when that gives the same value.
     constexpr int WalkedSteps = 1;

@@ -5,8 +5,10 @@
 // so the same commands in the same order give the same map. Every draw takes the state by
 // reference, so the order of the draws is visible at every call.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <math.h> // sincos, where the C library has it
 
 namespace krt {
 
@@ -43,13 +45,44 @@ inline double RandomReal(RandomState& random, double min, double max) {
 
 /// The shorter way round between a and b on an axis that repeats after `period`.
 inline double TorusAxisDelta(double period, double a, double b) {
-    double f = std::abs(a - b);
-    return (period - f) < f ? period - f : f;
+    const double f = std::abs(a - b);
+    return std::min(f, period - f); // period - f when that is less, else f (NaN included)
 }
 
 namespace detail {
 double TorusWrapOutside(double period, double v);
+
+/// The wrap steps at once for a whole-number period from 1 to 2^31 and period <= |v| < 2^40
+/// (every cluster's coordinates away from the first period): each step is exact there (v and
+/// the period are whole multiples of the spacing of the doubles at v, and no value on the way
+/// is larger than |v|), so k steps give v -/+ k * period exactly, and k comes from one floating
+/// division, off by at most one, which the remainder corrects.
+inline bool WholePeriodApplies(double period, double v) {
+    return period >= 1 && period <= 0x1p31 && period == std::trunc(period) &&
+           std::abs(v) >= period && std::abs(v) < 0x1p40;
 }
+inline double WrapWholePeriod(double period, double v) {
+    constexpr double limit = 1001; // steps
+    if (v > period) {
+        // The first k with v - k * period <= period, that is 0 < v - k * period <= period.
+        double k = std::ceil(v / period) - 1;
+        double r = v - k * period;
+        if (r > period)
+            r -= period, k += 1;
+        else if (r <= 0)
+            r += period, k -= 1;
+        return k > limit ? v - limit * period : r;
+    }
+    // v < 0: the first k with v + k * period >= 0, that is 0 <= v + k * period < period.
+    double k = std::ceil(-v / period);
+    double r = v + k * period;
+    if (r < 0)
+        r += period, k += 1;
+    else if (r >= period)
+        r -= period, k -= 1;
+    return k > limit ? v + limit * period : r;
+}
+} // namespace detail
 
 /// v brought into [0, period] (both ends included) by whole periods, one step at a time; gives
 /// up after 1001 steps and returns the value reached.
@@ -68,5 +101,22 @@ double Thousandth(double x);
 double PolarX(double r, double angle);
 /// r * sin(angle): the Y offset of a polar placement.
 double PolarY(double r, double angle);
+
+/// Both offsets of a polar placement.
+struct PolarOffset {
+    double x, y;
+};
+/// {PolarX(r, angle), PolarY(r, angle)} from one sincos call where the C library has one: the
+/// GNU C library's sincos gives exactly the bits of its sin and cos (every angle the ring
+/// placement can draw has been checked), at little more than the cost of one of them.
+inline PolarOffset Polar(double r, double angle) {
+#if defined(__GLIBC__)
+    double s = 0, c = 0;
+    ::sincos(angle, &s, &c);
+    return {r * c, r * s};
+#else
+    return {r * std::cos(angle), r * std::sin(angle)};
+#endif
+}
 
 } // namespace krt

@@ -63,6 +63,17 @@ void AppendNumbered(std::string& out, std::string_view line, std::int32_t number
     out += line.substr(field);
 }
 
+// How many lines ahead of the one being read a pass over scattered lines asks for.
+constexpr int kPrefetchAhead = 12;
+
+// Asks the processor to bring a line's bytes into the cache (a line rarely spans more than two
+// cache lines); a hint, which changes no result.
+void Prefetch(std::string_view line) {
+    __builtin_prefetch(line.data());
+    if (line.size() > 64)
+        __builtin_prefetch(line.data() + 64);
+}
+
 // The lines again, each with the number `number()` gives it, in their order; `written(k, line)`
 // sees each new line k as soon as it is written.
 template <class Number, class Written>
@@ -71,7 +82,13 @@ void Renumber(LineList& planets, Number number, Written written) {
     // A 32-bit number has at most eleven characters.
     out.reserve(static_cast<std::size_t>(planets.count()),
                 planets.textBytes() + 11 * static_cast<std::size_t>(planets.count()));
-    for (const std::string_view line : planets) {
+    const int count = planets.count();
+    for (int k = 0; k < count; ++k) {
+        // After a sort the lines lie all over their buffer: the ones a few steps ahead are
+        // fetched into the cache while this one is written.
+        if (k + kPrefetchAhead < count)
+            Prefetch(planets.get(k + kPrefetchAhead));
+        const std::string_view line = planets.get(k);
         out.addWritten([&](std::string& bytes) { AppendNumbered(bytes, line, number()); });
         written(out.count() - 1, out.get(out.count() - 1));
     }
@@ -127,14 +144,47 @@ void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
     planets.reorder(order);
 }
 
-using OwnerIndex = std::unordered_map<std::string_view, std::size_t>;
+constexpr std::size_t kNoOwner = static_cast<std::size_t>(-1);
+
+// Any list of owner names: each name's first position in the list.
+class OwnerIndex {
+  public:
+    explicit OwnerIndex(const std::vector<std::string>& owners) {
+        index_.reserve(owners.size());
+        for (std::size_t k = 0; k < owners.size(); ++k)
+            index_.emplace(owners[k], k);
+    }
+    std::size_t find(std::string_view name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? kNoOwner : it->second;
+    }
+
+  private:
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+// The report's owners: RaceName(r) is owner r - 1 for r from 1 to the race count, and
+// "Uninhabited" comes after them. A name is read (RaceNumberOf) instead of looked up.
+class ReportOwners {
+  public:
+    explicit ReportOwners(std::int32_t raceCount) : raceCount_(raceCount) {}
+    std::size_t find(std::string_view name) const {
+        if (name == "Uninhabited")
+            return static_cast<std::size_t>(raceCount_);
+        const std::int32_t r = RaceNumberOf(name);
+        return r >= 1 && r <= raceCount_ ? static_cast<std::size_t>(r - 1) : kNoOwner;
+    }
+
+  private:
+    std::int32_t raceCount_;
+};
 
 // Calls visit(owner, tagStart) for each owner with a tag in the trimmed line, at the owner's
 // first tag, in the order of those tags. A tag is "<\" name "\>" and names hold no "\", so a
 // tag starting at a "<\" ends at the next "\" when a ">" follows it. Every "<\" is tried,
-// overlapping ones included. `index` maps each name to its owner.
-template <class Visit>
-void ForEachOwnerTag(std::string_view t, const OwnerIndex& index, std::vector<std::size_t>& seen,
+// overlapping ones included. `index.find` gives each name's owner, or kNoOwner.
+template <class Index, class Visit>
+void ForEachOwnerTag(std::string_view t, const Index& index, std::vector<std::size_t>& seen,
                      Visit visit) {
     seen.clear();
     for (std::size_t p = t.find("<\\"); p != std::string::npos; p = t.find("<\\", p + 1)) {
@@ -143,13 +193,13 @@ void ForEachOwnerTag(std::string_view t, const OwnerIndex& index, std::vector<st
             break;
         if (q + 1 >= t.size() || t[q + 1] != '>')
             continue;
-        auto it = index.find(t.substr(p + 2, q - p - 2));
-        if (it == index.end())
+        const std::size_t owner = index.find(t.substr(p + 2, q - p - 2));
+        if (owner == kNoOwner)
             continue;
-        if (std::find(seen.begin(), seen.end(), it->second) != seen.end())
+        if (std::find(seen.begin(), seen.end(), owner) != seen.end())
             continue;
-        seen.push_back(it->second);
-        visit(it->second, p);
+        seen.push_back(owner);
+        visit(owner, p);
     }
 }
 
@@ -214,10 +264,7 @@ int GatherOwnedPlanets(const LineList& planets, LineList& work, std::string_view
 std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
                                             const std::vector<std::string>& owners) {
     // An owner named twice gets the lines of its first mention.
-    OwnerIndex index;
-    index.reserve(owners.size());
-    for (std::size_t k = 0; k < owners.size(); ++k)
-        index.emplace(owners[k], k);
+    const OwnerIndex index(owners);
     std::vector<std::uint32_t> ownerOf;
     std::vector<std::string> cut;
     std::vector<std::size_t> seen;
@@ -232,7 +279,7 @@ std::vector<LineList> GatherAllOwnedPlanets(const LineList& planets,
     const Grouped g = GroupByOwner(ownerOf, owners.size());
     std::vector<LineList> buckets(owners.size());
     for (std::size_t k = 0; k < owners.size(); ++k) {
-        const std::size_t from = index.at(owners[k]);
+        const std::size_t from = index.find(owners[k]);
         for (std::size_t e = g.first[from]; e < g.first[from + 1]; ++e)
             buckets[k].add(cut[g.order[e]]);
     }
@@ -274,10 +321,7 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
         owners.push_back(RaceName(r));
     owners.push_back("Uninhabited");
     const std::size_t uninhabited = owners.size() - 1;
-    OwnerIndex index;
-    index.reserve(owners.size());
-    for (std::size_t k = 0; k < owners.size(); ++k)
-        index.emplace(owners[k], k);
+    const ReportOwners index(in.raceCount);
 
     // One pass over the sorted lines renumbers them and finds each line's owner tags; the rows
     // of each owner's table are then written from the renumbered lines, exactly as gathering
@@ -331,14 +375,32 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     const double i = in.hw * hw.industry + in.dw * dw.industry;
     // In 64 bits: two counts near the 32-bit limit must not add up to a negative count.
     const std::int64_t count = std::int64_t{in.hw} + in.dw;
+    // The races' status lines differ in their name alone (a race name has no blank to trim):
+    // the values between the two names are written once, and the block is what
+    // WriteStatusBlock makes of the lines, each of which reads back as the first one does.
+    const std::string values = BuildStatusLine("", 1.0, 1.0, 1.0, 1.0, p, i, count, 0.0, "");
     work.clear();
+    work.reserve(static_cast<std::size_t>(in.raceCount),
+                 static_cast<std::size_t>(in.raceCount) * (values.size() + 2 * 12));
     for (std::int32_t r = 1; r <= in.raceCount; ++r) {
-        std::string name = RaceName(r);
-        work.add(BuildStatusLine(name, 1.0, 1.0, 1.0, 1.0, p, i, count, 0.0, name));
+        const std::string name = RaceName(r);
+        work.addWritten([&](std::string& bytes) {
+            bytes += name;
+            bytes += values;
+            bytes += name;
+        });
         pending();
     }
     SortLines(work);
-    WriteStatusBlock(memo, work);
+    const StatusReading status = ParseStatusLine(work.get(0));
+    double total = 0;
+    if (status.valid)
+        for (std::int32_t r = 1; r <= in.raceCount; ++r)
+            total += Thousandth(status.p);
+    WriteStatusBlockHeading(memo, total);
+    if (status.valid)
+        for (const std::string_view line : work)
+            memo.add(line);
     pending();
 
     // Events come where gathering each owner's lines and writing its table would give them.
@@ -356,6 +418,10 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
             for (std::size_t e = from; e < to; ++e) {
                 if ((e - from + 1) % kLinesPerEvent == 0)
                     pending(); // the uninhabited planets' table has most of the rows
+                // The rows of a race lie far apart: those of the next tables are asked for too.
+                if (e + kPrefetchAhead < g.order.size())
+                    Prefetch(
+                        planets.get(static_cast<int>(found[g.order[e + kPrefetchAhead]].line)));
                 const Found f = found[g.order[e]];
                 const std::string_view t = TrimmedView(planets.get(static_cast<int>(f.line)));
                 const std::string_view cut = CutAtTag(t, f.tagStart, joined);

@@ -16,82 +16,122 @@ namespace {
 // is already in the rebuilt form, so it is recognised by one byte scan and copied as it
 // stands; anything else takes the full way through ParsePlanetLine and BuildPlanetLine.
 
-// "-?(0|[1-9][0-9]{0,12})\.[0-9]{2}" except "-0.00": such a text reads as the double
-// nearest to it, which is within 0.001 of it (at most 15 digits), so writing it again with
-// two decimals gives the same text.
-bool IsRebuiltReal(std::string_view f) {
-    std::size_t i = 0;
-    if (i < f.size() && f[i] == '-')
-        ++i;
-    const std::size_t digits = f.size() - i;
-    if (digits < 4 || digits > 16 || f[f.size() - 3] != '.')
-        return false;
-    for (std::size_t k = i; k < f.size(); ++k)
-        if (k != f.size() - 3 && (f[k] < '0' || f[k] > '9'))
-            return false;
-    if (f[i] == '0' && f.size() - i != 4)
-        return false;
-    return !(i == 1 && f == "-0.00");
+// The scans below run over a text followed by a NUL, which stops every one of them; a NUL
+// inside the line stops them too, and the line then takes the full way.
+struct ByteClasses {
+    bool digit[256] = {};
+    bool fieldEnd[256] = {}; // space, tab, NUL
+};
+
+constexpr ByteClasses MakeByteClasses() {
+    ByteClasses c;
+    for (int d = '0'; d <= '9'; ++d)
+        c.digit[d] = true;
+    c.fieldEnd[static_cast<unsigned char>(' ')] = true;
+    c.fieldEnd[static_cast<unsigned char>('\t')] = true;
+    c.fieldEnd[0] = true;
+    return c;
 }
 
-// Plain decimal in the 32-bit range, no "+", no leading zero, not "-0".
-bool IsRebuiltInt(std::string_view f) {
+constexpr ByteClasses kClasses = MakeByteClasses();
+
+bool IsDigit(char c) {
+    return kClasses.digit[static_cast<unsigned char>(c)];
+}
+
+// A real in rebuilt form at p: "-?(0|[1-9][0-9]{0,12})\.[0-9]{2}" except "-0.00". Such a text
+// reads as the double nearest to it, which is within 0.001 of it (at most 15 digits), so
+// writing it again with two decimals gives the same text. Returns the end of it, or nullptr.
+const char* RebuiltReal(const char* p) {
+    const bool negative = *p == '-';
+    p += negative;
+    const char* whole = p;
+    while (IsDigit(*p))
+        ++p;
+    const std::ptrdiff_t digits = p - whole;
+    if (digits < 1 || digits > 13 || (digits > 1 && *whole == '0'))
+        return nullptr;
+    if (p[0] != '.' || !IsDigit(p[1]) || !IsDigit(p[2]))
+        return nullptr;
+    if (negative && digits == 1 && *whole == '0' && p[1] == '0' && p[2] == '0')
+        return nullptr;
+    return p + 3;
+}
+
+// Plain decimal in the 32-bit range at p, no "+", no leading zero, not "-0". Returns its end,
+// or nullptr.
+const char* RebuiltInt(const char* p) {
+    const bool negative = *p == '-';
+    p += negative;
+    const char* first = p;
     std::int64_t v = 0;
-    if (f.empty() || f.size() > 11 || f == "-0" || f[0] == '+')
-        return false;
-    std::size_t lead = f[0] == '-' ? 1 : 0;
-    if (f.size() > lead + 1 && f[lead] == '0')
-        return false;
-    auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-    return ec == std::errc() && end == f.data() + f.size() && v >= INT32_MIN && v <= INT32_MAX;
+    while (IsDigit(*p) && p - first < 11)
+        v = v * 10 + (*p++ - '0');
+    const std::ptrdiff_t digits = p - first;
+    if (digits < 1 || (digits > 1 && *first == '0') || (negative && v == 0))
+        return nullptr;
+    if (negative ? -v < INT32_MIN : v > INT32_MAX)
+        return nullptr;
+    return p;
 }
 
-// Exactly thirteen fields, one space between them, no tab and no blank at either end.
-bool SplitThirteen(std::string_view line, std::string_view (&fields)[13]) {
-    const char* d = line.data();
-    const std::size_t n = line.size();
-    std::size_t start = 0;
-    int k = 0;
-    for (std::size_t i = 0; i <= n; ++i) {
-        if (i == n || d[i] == ' ') {
-            if (i == start || k == 13)
+// The fields of a line with exactly thirteen fields, one space between them, no tab and no
+// blank at either end, whose number is in rebuilt form and whose fields marked in `reals`
+// (bit k for field k, from 0) are reals in rebuilt form; `starts` gets where each field
+// begins. False for any other line. text[size] must be readable and NUL.
+bool SplitRebuilt(const char* text, std::size_t size, unsigned reals, const char* (&starts)[13]) {
+    const char* p = text;
+    for (int k = 0; k < 13; ++k) {
+        if (k != 0) {
+            if (*p != ' ')
                 return false;
-            fields[k++] = line.substr(start, i - start);
-            start = i + 1;
-        } else if (d[i] == '\t') {
-            return false;
+            ++p;
         }
+        starts[k] = p;
+        if (k == 0) {
+            p = RebuiltInt(p);
+        } else if (reals >> k & 1) {
+            p = RebuiltReal(p);
+        } else {
+            while (!kClasses.fieldEnd[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == starts[k])
+                return false;
+        }
+        if (p == nullptr)
+            return false;
     }
-    return k == 13;
+    return p == text + size;
 }
 
 } // namespace
 
 bool AppendPlanetTableRow(std::string& out, std::string_view line, int tableType) {
-    std::string_view f[13];
-    if (SplitThirteen(line, f) && IsRebuiltInt(f[0])) {
-        constexpr int full[] = {1, 2, 4, 5, 6, 7, 9, 10, 11, 12};
-        constexpr int shortRow[] = {1, 2, 4, 7, 9, 10};
-        bool rebuilt = true;
-        if (tableType == 2) {
-            for (int k : shortRow)
-                rebuilt = rebuilt && IsRebuiltReal(f[k]);
-            if (rebuilt) {
-                for (int k : {0, 1, 2, 3, 4, 7, 9, 10}) {
-                    if (k != 0)
-                        out += ' ';
-                    out += f[k];
-                }
-                return true;
-            }
-        } else {
-            for (int k : full)
-                rebuilt = rebuilt && IsRebuiltReal(f[k]);
-            if (rebuilt) {
-                out += line;
+    // The reals each layout writes: X Y S P I R $ M C L for type 1, X Y S R $ M for type 2.
+    constexpr unsigned fullReals = 0b1111011110110, shortReals = 0b0011010010110;
+    const char* f[13];
+    if (tableType == 2) {
+        // A copy with a NUL behind it to scan; longer lines (huge values) take the full way.
+        char text[320];
+        if (line.size() < sizeof text) {
+            std::copy(line.begin(), line.end(), text);
+            text[line.size()] = '\0';
+            if (SplitRebuilt(text, line.size(), shortReals, f)) {
+                // # X Y N S, then R, then $ M: the fields with their separators in front.
+                out.append(f[0], static_cast<std::size_t>(f[5] - 1 - f[0]));
+                out.append(f[7] - 1, static_cast<std::size_t>(f[8] - f[7]));
+                out.append(f[9] - 1, static_cast<std::size_t>(f[11] - f[9]));
                 return true;
             }
         }
+    } else {
+        // The row is the line itself: copied first, and scanned where it now stands, with the
+        // string's own NUL behind it.
+        const std::size_t from = out.size();
+        out += line;
+        if (SplitRebuilt(out.data() + from, line.size(), fullReals, f))
+            return true;
+        out.resize(from);
     }
     ParsedPlanet planet = ParsePlanetLine(line);
     if (!planet.valid)
@@ -184,22 +224,37 @@ void WriteStatusBlock(LineList& list, const LineList& statusLines) {
         total += Thousandth(r.p);
         accepted.push_back(line);
     }
-    list.add("Status of Players (total " + FixedText(total, 2) + " votes)");
-    list.add("");
-    list.add("N D W S C P I # M V T");
+    WriteStatusBlockHeading(list, total);
     for (const std::string_view line : accepted)
         list.add(line);
 }
 
-std::string PlanetColumnHeader(int tableType) {
+void WriteStatusBlockHeading(LineList& list, double total) {
+    list.add("Status of Players (total " + FixedText(total, 2) + " votes)");
+    list.add("");
+    list.add("N D W S C P I # M V T");
+}
+
+namespace {
+
+std::string_view ColumnHeader(int tableType) {
     return tableType == 2 ? "# X Y N S R $ M" : "# X Y N S P I R P $ M C L";
+}
+
+} // namespace
+
+std::string PlanetColumnHeader(int tableType) {
+    return std::string(ColumnHeader(tableType));
 }
 
 void WritePlanetTableHeading(LineList& list, int tableType, std::string_view groupName) {
     list.add("");
-    list.add(std::string(groupName) + " Planets");
+    list.addWritten([&](std::string& bytes) {
+        bytes += groupName;
+        bytes += " Planets";
+    });
     list.add("");
-    list.add(PlanetColumnHeader(tableType));
+    list.add(ColumnHeader(tableType));
 }
 
 void WritePlanetTable(LineList& list, const LineList& planetLines, int tableType,

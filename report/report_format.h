@@ -43,6 +43,10 @@ StatusReading ParseStatusLine(std::string_view line);
 /// No status lines: nothing is written.
 void WriteStatusBlock(LineList& list, const LineList& statusLines);
 
+/// The three heading lines of the status block: the title with the vote total, an empty line
+/// and the column header.
+void WriteStatusBlockHeading(LineList& list, double total);
+
 /// "# X Y N S R $ M" for table type 2; "# X Y N S P I R P $ M C L" for type 1 (and, as with
 /// BuildPlanetLine, for any other type).
 std::string PlanetColumnHeader(int tableType);

@@ -156,11 +156,9 @@ bool fixedUnits(double value, int decimals, std::int64_t& units) {
     if (!(std::fabs(product) < 0x1p52)) // NaN fails too
         return false;
     double rounded = std::round(product); // halves away from zero
-    if (std::fabs(product - std::trunc(product)) == 0.5) {
-        const double error = std::fma(value, scale, -product);
-        if (error != 0 && (error > 0) != (product > 0))
-            rounded = std::trunc(product);
-    }
+    if (std::fabs(product - std::trunc(product)) == 0.5 &&
+        detail::ExactProductTowardZero(value, scale, product))
+        rounded = std::trunc(product);
     units = static_cast<std::int64_t>(rounded);
     return true;
 }
@@ -191,9 +189,14 @@ void appendUnits(std::string& out, std::int64_t n, int decimals) {
 
 } // namespace
 
+bool detail::ExactProductTowardZero(double value, double scale, double product) {
+    const double error = std::fma(value, scale, -product);
+    return error != 0 && (error > 0) != (product > 0);
+}
+
 bool FixedTwoDecimalsValue(double value, double& readBack) {
     std::int64_t units = 0;
-    if (!fixedUnits(value, 2, units))
+    if (!FixedHundredths(value, units))
         return false;
     // An integer below 2^52 is a double exactly; the division is correctly rounded, as is the
     // reading of its decimal text, so both give the double nearest to units / 100. A zero is
@@ -213,6 +216,21 @@ void AppendFixedText(std::string& out, double value, int decimals) {
     }
     decimals = std::clamp(decimals, 0, 30);
     std::int64_t units = 0;
+    if (decimals == 2 && FixedHundredths(value, units)) {
+        AppendHundredths(out, units);
+        return;
+    }
+    if (decimals == 0 && std::fabs(value) < 0x1p52) {
+        // Whole units: the value itself is the product, so a half is an exact one and goes
+        // away from zero; below 2^52 the whole part and the fraction are exact.
+        const auto whole = static_cast<std::int64_t>(value);
+        const double fraction = value - static_cast<double>(whole);
+        units = whole + (fraction >= 0.5) - (fraction <= -0.5);
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        return;
+    }
     if (fixedUnits(value, decimals, units)) {
         appendUnits(out, units, decimals);
         return;

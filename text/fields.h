@@ -5,6 +5,7 @@
 // from 1 as the map and report files are described to the game master.
 
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -52,6 +53,16 @@ std::string PaddedInt(std::int32_t value, int width, char fill = '0');
 std::string FixedText(double value, int decimals);
 /// Appends FixedText(value, decimals) to `out`, with no string of its own in between.
 void AppendFixedText(std::string& out, double value, int decimals);
+/// The whole number of hundredths FixedText(value, 2) writes, when value * 100 lies below 2^52
+/// in magnitude: the nearest one, an exact half of the stored double going away from zero.
+/// False for larger values, NaN and the infinities.
+inline bool FixedHundredths(double value, std::int64_t& units);
+/// Appends the text of `units` hundredths as FixedText writes it: "-1.25" for -125, "0.05" for
+/// 5, "0.00" for 0.
+inline void AppendHundredths(std::string& out, std::int64_t units);
+/// Writes that text at `to` and returns its end: at most HundredthsMaxChars characters.
+inline char* WriteHundredths(char* to, std::int64_t units);
+inline constexpr std::size_t HundredthsMaxChars = 24;
 /// The value of FixedText(value, 2) as TextToReal reads it back, when that text comes from
 /// the whole number of hundredths nearest to the value (|value| below 2^52 / 100): that
 /// number divided by 100, one correctly rounded division, as the text's reading is correctly
@@ -89,5 +100,57 @@ std::string ReplaceField(const DelimiterSet& set, std::string_view text, FieldIn
 /// As above with PaddedInt(value, width, '0') as the new text.
 std::string ReplaceField(const DelimiterSet& set, std::string_view text, FieldIndex index,
                          std::int32_t value, int width);
+
+namespace detail {
+/// Whether the exact value * scale lies toward zero of `product`, its rounded value: the sign of
+/// the rounding error, which fma gives exactly.
+bool ExactProductTowardZero(double value, double scale, double product);
+} // namespace detail
+
+inline bool FixedHundredths(double value, std::int64_t& units) {
+    const double product = value * 100;
+    if (!(std::fabs(product) < 0x1p52)) // NaN fails too
+        return false;
+    // Below 2^52 the whole part converts exactly and the fraction is the exact difference.
+    const auto whole = static_cast<std::int64_t>(product);
+    const double fraction = product - static_cast<double>(whole);
+    units = whole;
+    if (fraction > 0.5 || fraction < -0.5) {
+        units += fraction > 0 ? 1 : -1;
+    } else if (fraction == 0.5 || fraction == -0.5) {
+        // A product on a half: away from zero unless the exact product lies toward zero of it.
+        if (!detail::ExactProductTowardZero(value, 100, product))
+            units += fraction > 0 ? 1 : -1;
+    }
+    return true;
+}
+
+inline char* WriteHundredths(char* to, std::int64_t units) {
+    if (units < 0)
+        *to++ = '-';
+    std::uint64_t u =
+        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    // At least three digits ("0.05"); the text is written from its last digit backwards.
+    std::size_t digits = 3;
+    for (std::uint64_t limit = 1000; digits < 20 && u >= limit; limit *= 10)
+        ++digits;
+    char* const end = to + digits + 1;
+    char* p = end;
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    *--p = '.';
+    while (p != to) {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    }
+    return end;
+}
+
+inline void AppendHundredths(std::string& out, std::int64_t units) {
+    char text[HundredthsMaxChars];
+    out.append(text, static_cast<std::size_t>(WriteHundredths(text, units) - text));
+}
 
 } // namespace krt

@@ -146,23 +146,42 @@ bool operator==(const LineList& a, const LineList& b) {
 }
 
 LineList LinesFromBytes(std::string_view bytes) {
+    // The bytes are copied whole and the lines point into the copy: the line ends between them
+    // are bytes no line points to. Line ends are found with memchr, which looks at many bytes
+    // a step; the nearer of the next CR and the next LF ends the line.
     LineList list;
-    // A line a few dozen bytes long is the common case; the bytes are at most the file's.
-    list.reserve(0, bytes.size());
-    std::size_t start = 0, i = 0, n = bytes.size();
-    while (i < n) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            list.add(bytes.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-            start = ++i;
-        } else {
-            ++i;
-        }
+    if (bytes.empty())
+        return list;
+    auto d = std::make_shared<LineList::Data>();
+    d->bytes.assign(bytes);
+    const char* const base = d->bytes.data();
+    const char* const end = base + d->bytes.size();
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* start = base;
+    const char* cr = next(base, '\r');
+    const char* lf = next(base, '\n');
+    while (start != end) {
+        const char* stop = cr < lf ? cr : lf;
+        d->spans.push_back(
+            {static_cast<std::size_t>(start - base), static_cast<std::size_t>(stop - start)});
+        if (stop == end)
+            break;
+        start = stop + 1;
+        if (*stop == '\r' && start != end && *start == '\n')
+            ++start;
+        if (cr < start)
+            cr = next(start, '\r');
+        if (lf < start)
+            lf = next(start, '\n');
     }
-    if (start < n)
-        list.add(bytes.substr(start));
+    std::size_t used = 0;
+    for (const LineList::Span& span : d->spans)
+        used += span.size;
+    d->unused = d->bytes.size() - used;
+    list.data_ = std::move(d);
     return list;
 }
 

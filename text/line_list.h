@@ -215,6 +215,7 @@ class LineList {
         return left;
     }
     void detach();
+    friend LineList LinesFromBytes(std::string_view bytes);
     /// Packs the lines together again once most of the buffer is bytes no line points to.
     void compactIfSparse();
 

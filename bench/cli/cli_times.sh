@@ -1,7 +1,7 @@
 #!/bin/sh
-# Times wkrt-cli as whole processes: generate over a folder with 1000 race clusters, and report
-# over a folder with 140 000 planets (10 000 race clusters, generated first), each over several
-# runs on a fresh copy of its folder, and prints the medians in milliseconds.
+# Times wkrt-cli as whole processes: generate over a folder with 1000 race clusters, report and
+# balance over a folder with 140 000 planets (10 000 race clusters, generated first), each over
+# several runs on a fresh copy of its folder, and --help; prints the medians in milliseconds.
 #
 #   sh bench/cli/cli_times.sh [RUNS]
 #
@@ -34,35 +34,40 @@ make_game() {
     >"$folder/wKRT.ini"
 }
 
-now_ms() {
-  echo $(($(date +%s%N) / 1000000))
+now_ns() {
+  date +%s%N
 }
 
 median() {
   sort -n "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
-# Runs `wkrt-cli COMMAND` over a fresh copy of FOLDER `runs` times; prints the median wall
-# time and, where /usr/bin/time is there, the median processor time (user and system), which
-# other work on a shared machine disturbs less.
+# Runs `wkrt-cli COMMAND` over a fresh copy of FOLDER `runs` times (`wkrt-cli COMMAND` alone
+# when FOLDER is empty); prints the median wall time and, where /usr/bin/time is there, the
+# median processor time (user and system), which other work on a shared machine disturbs less.
 median_ms() {
   command="$1" folder="$2"
   : >"$work/wall"
   : >"$work/cpu"
   i=0
   while [ "$i" -lt "$runs" ]; do
-    rm -rf "$work/run" && cp -r "$folder" "$work/run"
-    # The copy's own writing to disk is not the tool's.
-    sync
-    start=$(now_ms)
+    if [ -n "$folder" ]; then
+      rm -rf "$work/run" && cp -r "$folder" "$work/run"
+      # The copy's own writing to disk is not the tool's.
+      sync
+      set -- "$command" "$work/run"
+    else
+      set -- "$command"
+    fi
+    start=$(now_ns)
     if [ -x /usr/bin/time ]; then
-      /usr/bin/time -f "%U %S" -o "$work/one" "$cli" "$command" "$work/run" >/dev/null
+      /usr/bin/time -f "%U %S" -o "$work/one" "${prog:-$cli}" "$@" >/dev/null
       awk '{ printf "%d\n", ($1 + $2) * 1000 }' "$work/one" >>"$work/cpu"
     else
-      "$cli" "$command" "$work/run" >/dev/null
+      "${prog:-$cli}" "$@" >/dev/null
     fi
-    end=$(now_ms)
-    echo $((end - start)) >>"$work/wall"
+    end=$(now_ns)
+    echo $(((end - start) / 1000000)) >>"$work/wall"
     i=$((i + 1))
   done
   if [ -s "$work/cpu" ]; then
@@ -78,5 +83,12 @@ make_game "$work/planets140000" 10000 1
 
 echo "wkrt-cli generate, 1000 race clusters: median $(median_ms generate "$work/races1000")" \
   "over $runs runs (target 80 ms)"
-echo "wkrt-cli report, $(wc -l <"$work/planets140000/!PL.txt") planets:" \
+planets=$(wc -l <"$work/planets140000/!PL.txt")
+echo "wkrt-cli report, $planets planets:" \
   "median $(median_ms report "$work/planets140000") over $runs runs (target 600 ms)"
+echo "wkrt-cli balance, $planets planets:" \
+  "median $(median_ms balance "$work/planets140000") over $runs runs (target 120 ms)"
+echo "wkrt-cli --help: median $(median_ms --help "") over $runs runs (target 5 ms)"
+# What the timing itself costs (the clock and /usr/bin/time around a program that does
+# nothing): the --help figure less this is the tool's own.
+echo "the same timing around /bin/true: median $(prog=/bin/true median_ms --help "")"

@@ -4,14 +4,15 @@
 // placement runs to its 501st attempt.
 
 #include "bench/generator/minimal_generator.h"
+#include "bench/paired_runs.h"
 #include "bench/race_cluster_grid.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
 #include "text/fields.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,38 +20,38 @@ krt::LineList RaceClusters(int n) {
     return krt::bench::RaceClusterGrid(n);
 }
 
-// The Generate command, each run followed by one of the minimal implementation on the same
-// clusters; the time shown is the command's, "ratio" is its total over the minimal one's, and
-// "same_bytes" says whether both wrote the same planet lines.
+// The Generate command and the minimal implementation on the same clusters, in paired runs
+// (bench/paired_runs.h); the time shown is the command's, "ratio" the median of its time over
+// the minimal one's, and "same_bytes" says whether both wrote the same planet lines.
 void BM_GenerateRaceClusters(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     krt::RandomState random;
     const krt::LineList clusters = RaceClusters(static_cast<int>(state.range(0)));
+    const std::vector<std::string> clusterLines = clusters.toStrings();
     krt::LineList planets, scratch;
     krt::bench::MinimalGenerator minimal;
     std::string minimalBytes;
-    double own = 0, reference = 0;
+    krt::bench::PairedRuns paired;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        random.value = 0;
-        int races =
-            krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, {});
-        benchmark::DoNotOptimize(races);
-        const auto t1 = Clock::now();
-        std::uint32_t minimalState = 0;
-        minimalBytes.clear();
-        minimal.run(minimalState, clusters.toStrings(), minimalBytes);
-        benchmark::DoNotOptimize(minimalBytes.data());
-        const auto t2 = Clock::now();
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
-        own += seconds;
-        reference += std::chrono::duration<double>(t2 - t1).count();
+        const double seconds =
+            paired.run([] {},
+                       [&] {
+                           random.value = 0;
+                           int races = krt::GeneratePlanets(random, clusters, krt::GenerateParams{},
+                                                            planets, scratch, {});
+                           benchmark::DoNotOptimize(races);
+                       },
+                       [&] {
+                           std::uint32_t minimalState = 0;
+                           minimalBytes.clear();
+                           minimal.run(minimalState, clusterLines, minimalBytes);
+                           benchmark::DoNotOptimize(minimalBytes.data());
+                       });
         state.SetIterationTime(seconds);
     }
+    paired.report(state);
     state.counters["planets"] = planets.count();
     state.counters["us_per_cluster"] =
-        own / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0)) * 1e6;
-    state.counters["ratio"] = own / reference;
+        state.counters["own_ms"] * 1e3 / static_cast<double>(state.range(0));
     state.counters["same_bytes"] = krt::LinesToBytes(planets) == minimalBytes;
     state.SetComplexityN(state.range(0));
 }

@@ -1,15 +1,22 @@
 #pragma once
 
-// A minimal implementation of the Generate rules for the benchmarks to measure the project
-// against on the same machine in the same run: the same draws in the same order, the same
-// sine and cosine calls, the same distance checks (a plain floor-based wrap), the cluster
-// lines read with from_chars and every planet line written with to_chars straight into one
-// buffer. It is not the program: its bytes may differ from the program's in rare rounding
-// cases, which changes nothing about the work it does.
+// A minimal implementation of the Generate rules, the floor the benchmarks measure the project
+// against on the same machine in the same run. It shares nothing with the project: it is handed
+// the cluster lines as plain strings and writes the planet file's bytes (CR LF after each line)
+// into one string. It does only what the same bytes need: the draws in their order, one sincos
+// an attempt, a plain spacing test over the wrapped positions of the cluster's planets (squared
+// distances, a floor-based wrap), the numbers written as whole hundredths straight into the
+// buffer, the constant parts of each kind's line copied as one piece. It takes only the
+// generator's usual inputs: counts with at least one HW and one DW, a radius of 20 or more, and
+// well-formed cluster lines; its bytes may differ from the program's in rare rounding cases,
+// which changes nothing about the work it does.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <math.h> // sincos
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +25,24 @@ namespace krt::bench {
 
 class MinimalGenerator {
   public:
-    /// Counts of HW, DW, S, B, N, R, T (at least one HW) and the radius; the defaults of a
-    /// first run.
+    /// Counts of HW, DW, S, B, N, R, T (at least one HW and one DW) and the radius; the
+    /// defaults of a first run.
     int counts[7] = {1, 2, 1, 2, 3, 2, 3};
     double radius = 25;
 
     /// Every race cluster of `clusters` ("X Y status"), its lines appended to `out`.
     void run(std::uint32_t& state, const std::vector<std::string>& clusters, std::string& out) {
         state_ = state;
+        int perCluster = 0;
+        for (int c : counts)
+            perCluster += c;
+        n_ = 0;
+        px_.resize(static_cast<std::size_t>(perCluster));
+        py_.resize(static_cast<std::size_t>(perCluster));
+        // Room for every line at once (no line is longer than 160 bytes); cut to size at the end.
+        const std::size_t used = out.size();
+        out.resize(used + clusters.size() * static_cast<std::size_t>(perCluster) * 160);
+        p_ = out.data() + used;
         int races = 0;
         for (const std::string& line : clusters) {
             double x = 0, y = 0;
@@ -38,8 +55,9 @@ class MinimalGenerator {
             if (status <= 0)
                 continue;
             ++races;
-            cluster(races, x, y, out);
+            cluster(races, x, y);
         }
+        out.resize(static_cast<std::size_t>(p_ - out.data()));
         state = state_;
     }
 
@@ -48,36 +66,49 @@ class MinimalGenerator {
         state_ = state_ * 134775813u + 1u;
         return state_ * 0x1p-32;
     }
-    int below(std::uint32_t n) {
+    std::uint32_t below(std::uint32_t n) {
         state_ = state_ * 134775813u + 1u;
-        return static_cast<int>((static_cast<std::uint64_t>(n) * state_) >> 32);
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * state_) >> 32);
     }
     double wrap(double v) const { return v - radius * std::floor(v / radius); }
 
-    void cluster(int race, double cx, double cy, std::string& out) {
-        char tag[32] = "<\\Race";
+    void put(std::string_view s) {
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+    }
+
+    void cluster(int race, double cx, double cy) {
+        // " 1000.00 1000.00 ... <\RaceNNN\>\r\n": the HW and DW tails, race tag included.
+        char tag[24] = "<\\Race";
         char* t = tag + 6;
         if (race < 100)
             *t++ = '0';
         if (race < 10)
             *t++ = '0';
-        t = std::to_chars(t, tag + 24, race).ptr;
+        t = std::to_chars(t, tag + 16, race).ptr;
         *t++ = '\\';
         *t++ = '>';
-        const std::string_view raceTag(tag, static_cast<std::size_t>(t - tag));
+        *t++ = '\r';
+        *t++ = '\n';
+        hwTail_.assign(" 1000.00 1000.00 1000.00 10.00 Drive 0.00 0.00 0.00 1000.00 ");
+        hwTail_.append(tag, t);
+        dwTail_.assign(" 500.00 500.00 500.00 10.00 Drive 0.00 0.00 0.00 500.00 ");
+        dwTail_.append(tag, t);
+
         n_ = 0;
         number_ = 1;
         const double spacing = std::max(radius / 5, 10.0), loose = std::max(radius / 5, 5.0);
-        planet(out, "HW", cx, cy, 1000, 1000, 1000, 10, raceTag);
-        ring(radius / 4, radius / 2, spacing, cx, cy);
-        planet(out, "DW", x_, y_, 500, 500, 500, 10, raceTag);
+        const double inner = radius / 4, outer = radius / 2;
+        inhabited("HW", cx, cy, hwTail_);
+        ring(inner, outer, spacing, cx, cy);
+        inhabited("DW", x_, y_, dwTail_);
         for (int i = 1; i < counts[0]; ++i) {
-            ring(radius / 4, radius / 2, spacing, cx, cy);
-            planet(out, "HW", x_, y_, 1000, 1000, 1000, 10, raceTag);
+            ring(inner, outer, spacing, cx, cy);
+            inhabited("HW", x_, y_, hwTail_);
         }
         for (int i = 1; i < counts[1]; ++i) {
-            ring(radius / 4, radius / 2, spacing, cx, cy);
-            planet(out, "DW", x_, y_, 500, 500, 500, 10, raceTag);
+            ring(inner, outer, spacing, cx, cy);
+            inhabited("DW", x_, y_, dwTail_);
         }
         struct Kind {
             const char* code;
@@ -94,75 +125,94 @@ class MinimalGenerator {
                 ring(kind.minD, kind.maxD, loose, cx, cy);
                 const double size = kind.s0 + fraction() * (kind.s1 - kind.s0);
                 const double res = kind.r0 + fraction() * (kind.r1 - kind.r0);
-                planet(out, kind.code, x_, y_, size, 0, 0, res, "<\\Uninhabited\\>");
+                head(kind.code, x_, y_);
+                real(size);
+                put(" 0.00 0.00");
+                real(res);
+                put(" Drive 0.00 0.00 0.00 0.00 <\\Uninhabited\\>\r\n");
             }
     }
 
     void ring(double minD, double maxD, double threshold, double cx, double cy) {
+        const double limit = threshold * threshold;
         for (int attempt = 1; attempt <= 501; ++attempt) {
             const double angle = fraction() * 6.283185307179586;
             const double d = minD + fraction() * (maxD - minD);
-            x_ = cx + d * std::cos(angle);
-            y_ = cy + d * std::sin(angle);
+            double s, c;
+            sincos(angle, &s, &c);
+            x_ = cx + d * c;
+            y_ = cy + d * s;
             const double wx = wrap(x_), wy = wrap(y_);
-            bool clear = true;
-            for (int k = 0; k < n_ && clear; ++k) {
+            int k = 0;
+            for (; k < n_; ++k) {
                 double dx = std::abs(wx - px_[k]), dy = std::abs(wy - py_[k]);
                 dx = std::min(dx, radius - dx);
                 dy = std::min(dy, radius - dy);
-                clear = std::sqrt(dx * dx + dy * dy) >= threshold;
+                if (dx * dx + dy * dy < limit)
+                    break;
             }
-            if (clear)
+            if (k == n_)
                 return;
         }
     }
 
-    void real(char*& p, double v) {
-        *p++ = ' ';
-        p = std::to_chars(p, p + 32, v, std::chars_format::fixed, 2).ptr;
+    // " 123.45": the value as whole hundredths, halves away from zero.
+    std::int64_t real(double v) {
+        const auto units = static_cast<std::int64_t>(std::round(v * 100));
+        *p_++ = ' ';
+        std::uint64_t u = static_cast<std::uint64_t>(units);
+        if (units < 0) {
+            *p_++ = '-';
+            u = 0 - u;
+        }
+        char digits[24];
+        char* d = digits + sizeof digits;
+        *--d = static_cast<char>('0' + u % 10);
+        u /= 10;
+        *--d = static_cast<char>('0' + u % 10);
+        u /= 10;
+        *--d = '.';
+        do {
+            *--d = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        put(std::string_view(d, static_cast<std::size_t>(digits + sizeof digits - d)));
+        return units;
     }
 
-    void planet(std::string& out, std::string_view code, double x, double y, double size,
-                double population, double industry, double resources, std::string_view tag) {
-        char line[256];
-        char* p = std::to_chars(line, line + 16, number_++).ptr;
-        real(p, x);
-        real(p, y);
-        *p++ = ' ';
-        for (char c : code)
-            *p++ = c;
-        const int four = 100 + below(9899), two = 10 + below(89);
-        *p++ = '-';
-        for (int div : {1000, 100, 10, 1})
-            *p++ = static_cast<char>('0' + four / div % 10);
-        *p++ = '-';
-        *p++ = static_cast<char>('0' + two / 10);
-        *p++ = static_cast<char>('0' + two % 10);
-        real(p, size);
-        real(p, population);
-        real(p, industry);
-        real(p, resources);
-        for (char c : std::string_view(" Drive 0.00 0.00 0.00"))
-            *p++ = c;
-        real(p, 0.25 * population + 0.75 * industry);
-        *p++ = ' ';
-        for (char c : tag)
-            *p++ = c;
-        *p++ = '\r';
-        *p++ = '\n';
-        out.append(line, static_cast<std::size_t>(p - line));
-        // The written position, wrapped, as the next spots are checked against it.
-        const double rx = std::round(x * 100) / 100, ry = std::round(y * 100) / 100;
-        px_[n_] = wrap(rx);
-        py_[n_] = wrap(ry);
-        n_ += n_ < 63;
+    // "<number> <x> <y> <code>-NNNN-NN", keeping the written position for the spacing tests.
+    void head(std::string_view code, double x, double y) {
+        p_ = std::to_chars(p_, p_ + 16, number_++).ptr;
+        const std::int64_t ux = real(x), uy = real(y);
+        px_[static_cast<std::size_t>(n_)] = wrap(static_cast<double>(ux) / 100);
+        py_[static_cast<std::size_t>(n_)] = wrap(static_cast<double>(uy) / 100);
+        ++n_;
+        *p_++ = ' ';
+        put(code);
+        const std::uint32_t four = 100 + below(9899), two = 10 + below(89);
+        char name[8] = {'-',
+                        static_cast<char>('0' + four / 1000),
+                        static_cast<char>('0' + four / 100 % 10),
+                        static_cast<char>('0' + four / 10 % 10),
+                        static_cast<char>('0' + four % 10),
+                        '-',
+                        static_cast<char>('0' + two / 10),
+                        static_cast<char>('0' + two % 10)};
+        put(std::string_view(name, sizeof name));
+    }
+
+    void inhabited(std::string_view code, double x, double y, const std::string& tail) {
+        head(code, x, y);
+        put(tail);
     }
 
     std::uint32_t state_ = 0;
     int number_ = 1;
     int n_ = 0;
     double x_ = 0, y_ = 0;
-    double px_[64], py_[64];
+    std::vector<double> px_, py_;
+    std::string hwTail_, dwTail_;
+    char* p_ = nullptr;
 };
 
 } // namespace krt::bench

@@ -1,15 +1,20 @@
 #pragma once
 
-// A minimal implementation of the Report rules for the benchmarks to measure the project
-// against on the same machine in the same run, for planet lines as the generator writes them
-// ("<number> <12 fields> <\owner\>"): one draw per line for its shuffled number, the lines
-// sorted without regard to letter case, renumbered, bucketed by their owner, and the header,
-// status block and every table written straight into one buffer of file bytes (CR LF). It is
-// not the program: it takes only well-formed generated lines.
+// A minimal implementation of the Report rules, the floor the benchmarks measure the project
+// against on the same machine in the same run. It shares nothing with the project: it is handed
+// the planet lines as plain strings, as the generator writes them ("<number> <12 fields>
+// <\owner\>"), and writes two sets of file bytes (CR LF after each line) into one string each:
+// the renumbered planet list and the report. It does only what those bytes need: one draw per
+// line, the lines ordered by their first eight bytes with the drawn number in front (the whole
+// lines compared where those are equal), the owner read once from each line's tag, the lines
+// grouped by owner with one counting pass, the tables read from the renumbered list in its
+// order, and every number written straight into the buffers.
+// It checks nothing, keeps no lines as lines and leaves out what a window shows: the report as a
+// list of lines and the uninhabited planets' lines. It takes only well-formed generated lines.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,164 +23,235 @@ namespace krt::bench {
 
 class MinimalReport {
   public:
-    /// Writes the report of `planets` for `races` races into `bytes`; `lines` ends holding the
-    /// renumbered planet lines.
-    void run(std::uint32_t& state, int races, int mapSize, const std::vector<std::string>& planets,
-             std::vector<std::string>& lines, std::string& bytes) {
-        // Shuffle: each line with a drawn number in front of the rest of it.
-        std::vector<std::string> shuffled;
-        shuffled.reserve(planets.size());
-        for (const std::string& line : planets) {
+    /// Writes the report of `planets` for `races` races with `hw` and `dw` planets per race
+    /// cluster into `report`, and the renumbered planet list into `renumbered`.
+    void run(std::uint32_t& state, std::string_view gameName, int races, int mapSize, int hw,
+             int dw, const std::vector<std::string>& planets, std::string& renumbered,
+             std::string& report) {
+        const std::size_t n = planets.size();
+        const std::uint32_t uninhabited = static_cast<std::uint32_t>(races) + 1;
+        lines_.resize(n);
+        entries_.resize(n);
+        std::size_t restBytes = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& line = planets[i];
+            Line& l = lines_[i];
+            const std::size_t space = line.find(' ');
+            l.rest = line.data() + space;
+            l.restSize = static_cast<std::uint32_t>(line.size() - space);
+            const std::size_t tag = line.rfind("<\\");
+            l.cut = static_cast<std::uint32_t>(tag - 1 - space);
+            std::uint32_t owner = uninhabited;
+            if (line[tag + 2] == 'R') {
+                owner = 0;
+                for (std::size_t c = tag + 6; line[c] != '\\'; ++c)
+                    owner = owner * 10 + static_cast<std::uint32_t>(line[c] - '0');
+            }
+            l.owner = owner;
+            restBytes += l.restSize;
+            // The shuffle's number, and the first eight bytes of the line it makes.
             state = state * 134775813u + 1u;
-            const auto n = 1 + static_cast<std::uint32_t>(
-                                   (static_cast<std::uint64_t>(999999998u) * state) >> 32);
-            char digits[16];
-            char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-            std::string s(digits, end);
-            s += std::string_view(line).substr(line.find(' '));
-            shuffled.push_back(std::move(s));
-        }
-        // Sorted by the first eight folded bytes, the whole lines where those are equal.
-        struct Entry {
-            std::uint64_t key;
-            std::uint32_t index;
-        };
-        std::vector<Entry> entries(shuffled.size());
-        for (std::uint32_t i = 0; i < shuffled.size(); ++i) {
+            l.drawn = 1 + static_cast<std::uint32_t>(
+                              (static_cast<std::uint64_t>(999999998u) * state) >> 32);
+            char head[32];
+            char* e = writeInt(head, l.drawn);
+            const std::size_t take = std::min<std::size_t>(l.restSize, 16);
+            std::memcpy(e, l.rest, take);
+            const std::size_t size = static_cast<std::size_t>(e - head) + take;
             std::uint64_t key = 0;
             for (std::size_t c = 0; c < 8; ++c)
-                key = key << 8 | (c < shuffled[i].size() ? fold(shuffled[i][c]) : 0u);
-            entries[i] = {key, i};
+                key = key << 8 | (c < size ? fold(head[c]) : 0u);
+            entries_[i] = {key, static_cast<std::uint32_t>(i)};
         }
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
             if (a.key != b.key)
                 return a.key < b.key;
-            const std::string &x = shuffled[a.index], &y = shuffled[b.index];
-            const std::size_t n = std::min(x.size(), y.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                const unsigned char cx = fold(x[i]), cy = fold(y[i]);
-                if (cx != cy)
-                    return cx < cy;
-            }
-            return x.size() != y.size() ? x.size() < y.size() : a.index < b.index;
+            const int c = compareLines(lines_[a.index], lines_[b.index]);
+            return c != 0 ? c < 0 : a.index < b.index;
         });
-        lines.clear();
-        lines.reserve(shuffled.size());
-        std::uint32_t k = 0;
-        for (const Entry& e : entries) {
-            const std::string& s = shuffled[e.index];
-            char digits[16];
-            char* end = std::to_chars(digits, digits + sizeof digits, ++k).ptr;
-            std::string line(digits, end);
-            line += std::string_view(s).substr(s.find(' '));
-            lines.push_back(std::move(line));
-        }
 
-        bytes.clear();
-        bytes += "Vantor PLUS bench game FULL Report Turn 0 \r\n\r\n"
-                 "Vantor PLUS version 1.00 - Local qvServer v 1.00\r\n\r\nSize: ";
-        appendInt(bytes, mapSize);
-        bytes += " Planets: ";
-        appendInt(bytes, static_cast<std::int64_t>(lines.size()));
-        bytes += " Players: ";
-        appendInt(bytes, races);
-        bytes += "\r\n\r\nStatus of Players (total ";
-        bytes += std::to_string(races * 2); // 2.00 votes a race with the default counts
-        bytes += ".00 votes)\r\n\r\nN D W S C P I # M V T\r\n";
-        // The status lines in the order of their text ("Race100 " before "Race1000 ").
-        std::vector<std::string> names;
-        names.reserve(static_cast<std::size_t>(races));
+        // The renumbered planet list: number k and the rest of the k-th line. Each line's start
+        // and the end of its row (before " <\") are kept: the tables are read from here, in
+        // the list's order, instead of from the lines in their old order.
+        renumbered.resize(restBytes + n * 12);
+        char* p = renumbered.data();
+        rows_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Line& l = lines_[entries_[k].index];
+            const char* start = p;
+            p = writeInt(p, static_cast<std::uint32_t>(k + 1));
+            rows_[k] = {static_cast<std::uint32_t>(start - renumbered.data()),
+                        static_cast<std::uint32_t>(p - start) + l.cut, l.owner};
+            std::memcpy(p, l.rest, l.restSize);
+            p += l.restSize;
+            p = put(p, "\r\n");
+        }
+        renumbered.resize(static_cast<std::size_t>(p - renumbered.data()));
+
+        // Positions 1 to n grouped by owner, in their order: a counting pass.
+        first_.assign(static_cast<std::size_t>(uninhabited) + 2, 0);
+        for (const Row& row : rows_)
+            ++first_[row.owner + 1];
+        for (std::size_t o = 1; o < first_.size(); ++o)
+            first_[o] += first_[o - 1];
+        next_.assign(first_.begin(), first_.end());
+        order_.resize(n);
+        for (std::uint32_t k = 0; k < n; ++k)
+            order_[next_[rows_[k].owner]++] = k;
+
+        report.resize(restBytes + n * 12 + static_cast<std::size_t>(races) * 160 + gameName.size() +
+                      512);
+        p = report.data();
+        p = put(p, "Vantor PLUS ");
+        p = put(p, gameName);
+        p = put(p, " FULL Report Turn 0 \r\n\r\nVantor PLUS version 1.00 - Local qvServer v 1.00"
+                   "\r\n\r\nSize: ");
+        p = writeInt(p, static_cast<std::uint32_t>(mapSize));
+        p = put(p, " Planets: ");
+        p = writeInt(p, static_cast<std::uint32_t>(n));
+        p = put(p, " Players: ");
+        p = writeInt(p, static_cast<std::uint32_t>(races));
+        p = put(p, "\r\n\r\n");
+        // The status lines, all alike but for the name, in the order of their names as text.
+        const double votes = (hw * 1000.0 + dw * 500.0) * 0.001;
+        double total = 0;
+        names_.clear();
         for (int r = 1; r <= races; ++r) {
-            std::string name;
-            raceName(name, r);
-            names.push_back(std::move(name) + ' ');
+            total += votes;
+            char name[16];
+            names_.emplace_back(name, raceName(name, static_cast<std::uint32_t>(r)));
         }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            bytes += name;
-            bytes += "1.00 1.00 1.00 1.00 2000.00 2000.00 3 0.00 2.00 ";
-            bytes.append(name, 0, name.size() - 1);
-            bytes += "\r\n";
+        std::sort(names_.begin(), names_.end());
+        p = put(p, "Status of Players (total ");
+        p = writeHundredths(p, total);
+        p = put(p, " votes)\r\n\r\nN D W S C P I # M V T\r\n");
+        char values[96];
+        char* v = put(values, " 1.00 1.00 1.00 1.00 ");
+        v = writeHundredths(v, hw * 1000.0 + dw * 500.0);
+        *v++ = ' ';
+        v = writeHundredths(v, hw * 1000.0 + dw * 500.0);
+        *v++ = ' ';
+        v = writeInt(v, static_cast<std::uint32_t>(hw + dw));
+        v = put(v, " 0.00 ");
+        v = writeHundredths(v, votes);
+        *v++ = ' ';
+        const std::string_view statusValues(values, static_cast<std::size_t>(v - values));
+        for (const std::string& name : names_) {
+            p = put(p, name);
+            p = put(p, statusValues);
+            p = put(p, name);
+            p = put(p, "\r\n");
         }
 
-        // Buckets by owner: the race number read from the tag, 0 for the uninhabited planets.
-        std::vector<std::uint32_t> count(static_cast<std::size_t>(races) + 2, 0);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> owned; // owner, line
-        owned.reserve(lines.size());
-        for (std::uint32_t i = 0; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
-            const std::size_t tag = line.rfind("<\\");
-            std::uint32_t owner = 0;
-            if (line.compare(tag + 2, 4, "Race") == 0)
-                std::from_chars(line.data() + tag + 6, line.data() + line.size(), owner);
-            owned.emplace_back(owner == 0 ? static_cast<std::uint32_t>(races) + 1 : owner, i);
-            ++count[owned.back().first];
-        }
-        std::vector<std::uint32_t> first(count.size() + 1, 0);
-        for (std::size_t o = 0; o < count.size(); ++o)
-            first[o + 1] = first[o] + count[o];
-        std::vector<std::uint32_t> order(owned.size());
-        for (const auto& [owner, line] : owned)
-            order[first[owner]++] = line;
-        for (std::size_t o = count.size(); o-- > 1;)
-            first[o] = first[o - 1];
-        first[0] = 0;
-
-        for (int r = 1; r <= races + 1; ++r) {
-            const std::uint32_t from = first[static_cast<std::size_t>(r)],
-                                to = from + count[static_cast<std::size_t>(r)];
+        for (std::uint32_t owner = 1; owner <= uninhabited; ++owner) {
+            const std::uint32_t from = first_[owner], to = first_[owner + 1];
             if (from == to)
                 continue;
-            const bool uninhabited = r == races + 1;
-            bytes += "\r\n";
-            if (uninhabited)
-                bytes += "Uninhabited";
-            else
-                raceName(bytes, r);
-            bytes += uninhabited ? " Planets\r\n\r\n# X Y N S R $ M\r\n"
-                                 : " Planets\r\n\r\n# X Y N S P I R P $ M C L\r\n";
+            if (owner == uninhabited) {
+                p = put(p, "\r\nUninhabited Planets\r\n\r\n# X Y N S R $ M\r\n");
+            } else {
+                p = put(p, "\r\n");
+                p = raceName(p, owner);
+                p = put(p, " Planets\r\n\r\n# X Y N S P I R P $ M C L\r\n");
+            }
             for (std::uint32_t e = from; e < to; ++e) {
-                const std::string& line = lines[order[e]];
-                const std::string_view cut = std::string_view(line).substr(0, line.rfind(" <\\"));
-                if (!uninhabited) {
-                    bytes += cut;
+                const Row& row = rows_[order_[e]];
+                const char* r = renumbered.data() + row.start;
+                if (owner != uninhabited) {
+                    std::memcpy(p, r, row.size);
+                    p += row.size;
                 } else {
-                    // # X Y N S, then R, $ and M: fields 1-5, 8, 10 and 11.
-                    std::size_t field = 0, start = 0;
-                    for (std::size_t i = 0; i <= cut.size(); ++i) {
-                        if (i < cut.size() && cut[i] != ' ')
-                            continue;
-                        ++field;
-                        if (field <= 5 || field == 8 || field == 10 || field == 11) {
-                            if (start != 0)
-                                bytes += ' ';
-                            bytes += cut.substr(start, i - start);
-                        }
-                        start = i + 1;
-                    }
+                    // "# X Y N S", then " R", then " $ M": fields 1 to 5, 8, 10 and 11.
+                    const char* s[12];
+                    int found = 0;
+                    for (std::uint32_t c = 0; c < row.size && found < 12; ++c)
+                        if (r[c] == ' ')
+                            s[found++] = r + c;
+                    p = copy(p, r, s[4]);
+                    p = copy(p, s[6], s[7]);
+                    p = copy(p, s[8], s[10]);
                 }
-                bytes += "\r\n";
+                p = put(p, "\r\n");
             }
         }
+        report.resize(static_cast<std::size_t>(p - report.data()));
     }
 
   private:
+    struct Line {
+        const char* rest; // the line from the space after its number
+        std::uint32_t restSize;
+        std::uint32_t cut; // bytes of the rest before " <\"
+        std::uint32_t owner;
+        std::uint32_t drawn;
+    };
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    struct Row {
+        std::uint32_t start; // in the renumbered list's bytes
+        std::uint32_t size;  // up to " <\"
+        std::uint32_t owner;
+    };
+
     static unsigned char fold(char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
     }
-    static void appendInt(std::string& out, std::int64_t v) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    // The shuffled lines (drawn number and rest) compared without regard to letter case.
+    static int compareLines(const Line& a, const Line& b) {
+        char da[12], db[12];
+        const std::string_view na(da, static_cast<std::size_t>(writeInt(da, a.drawn) - da));
+        const std::string_view nb(db, static_cast<std::size_t>(writeInt(db, b.drawn) - db));
+        const std::size_t sa = na.size() + a.restSize, sb = nb.size() + b.restSize;
+        for (std::size_t i = 0; i < std::min(sa, sb); ++i) {
+            const unsigned char ca = fold(i < na.size() ? na[i] : a.rest[i - na.size()]);
+            const unsigned char cb = fold(i < nb.size() ? nb[i] : b.rest[i - nb.size()]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return sa == sb ? 0 : sa < sb ? -1 : 1;
     }
-    static void raceName(std::string& out, int r) {
-        out += "Race";
+    static char* put(char* p, std::string_view s) {
+        std::memcpy(p, s.data(), s.size());
+        return p + s.size();
+    }
+    static char* copy(char* p, const char* from, const char* to) {
+        std::memcpy(p, from, static_cast<std::size_t>(to - from));
+        return p + (to - from);
+    }
+    static char* writeInt(char* p, std::uint32_t v) {
+        char digits[12];
+        char* d = digits + sizeof digits;
+        do {
+            *--d = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        return copy(p, d, digits + sizeof digits);
+    }
+    static char* writeHundredths(char* p, double value) {
+        const auto units = static_cast<std::uint32_t>(value * 100 + 0.5);
+        p = writeInt(p, units / 100);
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + units / 10 % 10);
+        *p++ = static_cast<char>('0' + units % 10);
+        return p;
+    }
+    static char* raceName(char* p, std::uint32_t r) {
+        p = put(p, "Race");
         if (r < 100)
-            out += '0';
+            *p++ = '0';
         if (r < 10)
-            out += '0';
-        appendInt(out, r);
+            *p++ = '0';
+        return writeInt(p, r);
     }
+
+    std::vector<Line> lines_;
+    std::vector<Entry> entries_;
+    std::vector<Row> rows_;
+    std::vector<std::uint32_t> first_, next_, order_;
+    std::vector<std::string> names_;
 };
 
 } // namespace krt::bench

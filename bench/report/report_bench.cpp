@@ -2,8 +2,9 @@
 // the file bytes (shuffle, sort, renumber, header, status block, every table), measured against
 // a minimal implementation in the same run, and the whole command with the file write.
 
-#include "bench/report/minimal_report.h"
+#include "bench/paired_runs.h"
 #include "bench/race_cluster_grid.h"
+#include "bench/report/minimal_report.h"
 #include "files/report_file.h"
 #include "generator/cluster_generator.h"
 #include "generator/random.h"
@@ -12,7 +13,6 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -32,45 +32,47 @@ krt::ReportInputs Inputs(int races) {
     return {"bench game", 60 * races, races, p.hw, p.dw};
 }
 
-// The Report command up to its file bytes, as the game model runs it, each run followed by
-// one of the minimal implementation on the same planets; the time shown is the command's,
-// "ratio" is its total over the minimal one's.
+// The Report command up to its file bytes, as the game model runs it, and the minimal
+// implementation on the same planets from the same random state, in paired runs
+// (bench/paired_runs.h); the time shown is the command's, "ratio" the median of its time over
+// the minimal one's, and "same_bytes" says whether both wrote the same report and planet list.
 void BM_AssembleReport(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const int races = static_cast<int>(state.range(0));
     const krt::LineList generated = GeneratedPlanets(races);
+    const std::vector<std::string> generatedLines = generated.toStrings();
+    const krt::ReportInputs in = Inputs(races);
     krt::LineList planets, memo, work;
     krt::RandomState random;
     krt::bench::MinimalReport minimal;
-    std::vector<std::string> minimalLines;
-    std::string minimalBytes;
-    double own = 0, reference = 0;
-    std::size_t bytes = 0;
+    std::string file, minimalReport, minimalPlanets;
+    krt::bench::PairedRuns paired;
     for (auto _ : state) {
-        // The planets as the Generate command leaves them for the Report command in the window.
-        planets = GeneratedPlanets(races);
-        std::uint32_t minimalState = random.value; // the same draws for both
-        const auto t0 = Clock::now();
-        bool done = krt::AssembleReport(random, Inputs(races), planets, memo, work, [] {});
-        const std::string file = krt::LinesToBytes(memo);
-        benchmark::DoNotOptimize(done);
-        const auto t1 = Clock::now();
-        minimal.run(minimalState, races, Inputs(races).mapSize, generated.toStrings(), minimalLines,
-                    minimalBytes);
-        benchmark::DoNotOptimize(minimalBytes.data());
-        const auto t2 = Clock::now();
-        bytes = file.size();
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
-        own += seconds;
-        reference += std::chrono::duration<double>(t2 - t1).count();
+        const std::uint32_t start = random.value; // the same draws for both
+        const double seconds = paired.run(
+            [&] {
+                // The planets as the Generate command leaves them for the Report command.
+                planets = GeneratedPlanets(races);
+                random.value = start;
+            },
+            [&] {
+                bool done = krt::AssembleReport(random, in, planets, memo, work, [] {});
+                file = krt::LinesToBytes(memo);
+                benchmark::DoNotOptimize(done);
+            },
+            [&] {
+                std::uint32_t minimalState = start;
+                minimal.run(minimalState, in.gameName, races, in.mapSize, in.hw, in.dw,
+                            generatedLines, minimalPlanets, minimalReport);
+                benchmark::DoNotOptimize(minimalReport.data());
+            });
         state.SetIterationTime(seconds);
     }
+    paired.report(state);
     state.counters["planets"] = generated.count();
     state.counters["report_lines"] = memo.count();
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["minimal_MB"] = static_cast<double>(minimalBytes.size()) / 1e6;
-    state.counters["ratio"] = own / reference;
-    state.counters["same_bytes"] = krt::LinesToBytes(memo) == minimalBytes;
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+    state.counters["same_bytes"] =
+        file == minimalReport && krt::LinesToBytes(planets) == minimalPlanets;
 }
 
 void BM_ReportCommand(benchmark::State& state) {

@@ -140,16 +140,25 @@ TEST_F(Cli, CommandLineErrorsGiveUsageAndTouchNothing) {
                                "archive FOLDER --out FILE.zip",
                                "games",
                                "--help"};
-    for (const QStringList& args : {QStringList{"--help"}, QStringList{"report", "--help"}}) {
-        const CliRun help = RunCli(args);
-        EXPECT_EQ(help.exit, 0);
-        const QStringList lines = help.out.split('\n');
-        ASSERT_GT(lines.size(), forms.size());
-        for (qsizetype i = 0; i < forms.size(); ++i)
-            EXPECT_EQ(
-                lines[i].toStdString(),
-                ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
-        EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
+    // --help alone is answered before the tool starts anything; every command's --help prints
+    // the same text, and every command the text lists is one the tool knows.
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    const QStringList lines = help.out.split('\n');
+    ASSERT_GT(lines.size(), forms.size());
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(),
+                  ((i == 0 ? "Usage: wkrt-cli " : "       wkrt-cli ") + forms[i]).toStdString());
+    EXPECT_TRUE(lines[forms.size()].isEmpty()) << lines[forms.size()].toStdString();
+    EXPECT_TRUE(help.out.endsWith("command line.\n")) << help.out.toStdString();
+    EXPECT_EQ(RunCli({"-h"}).out, help.out);
+    for (const char* command : {"generate", "report", "render", "replay", "verify", "check",
+                                "balance", "place", "archive", "games"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+        const CliRun own = RunCli({command, "--help"});
+        EXPECT_EQ(own.exit, 0);
+        EXPECT_EQ(own.out, help.out);
     }
 }
 

@@ -252,6 +252,12 @@ TEST(GeneratePlanets, RaceNamesFromOneUpwards) {
     EXPECT_EQ(RaceName(42), "Race042");
     EXPECT_EQ(RaceName(999), "Race999");
     EXPECT_EQ(RaceName(1000), "Race1000");
+    // And back: only the names RaceName writes.
+    for (std::int32_t r : {1, 42, 999, 1000, 123456, 2147483647})
+        EXPECT_EQ(RaceNumberOf(RaceName(r)), r);
+    for (const char* other : {"Race000", "Race0100", "Race01", "Race12x", "race001", "Race",
+                              "Uninhabited", "Race2147483648", "Race-01"})
+        EXPECT_EQ(RaceNumberOf(other), 0) << other;
 }
 
 TEST(IsClearOfPlanets, ReadsTheWrittenPositions) {
@@ -306,6 +312,25 @@ TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLines) {
                 << cx << " " << x << " " << y << " " << threshold;
         }
     }
+}
+
+TEST(IsClearOfPlanets, KeptPositionsAnswerLikeTheLinesAtTheThreshold) {
+    // Spots a hair inside, on and a hair outside the threshold, and thresholds whose square
+    // is out of range or meaningless: the kept positions decide as the root of the distance.
+    const LineList list{"1 10.00 10.00 N-1000-10"};
+    PlanetPositions placed(100);
+    placed.add(list.get(0));
+    const double thresholds[] = {5, 0.3, 7.071067811865476, 0, -5, 1e-200, 1e200, INFINITY, NAN};
+    for (double t : thresholds)
+        for (double along : {0.6, 0.8, 1.0}) {
+            const double across = std::sqrt(std::max(0.0, 1 - along * along));
+            for (double x0 : {10 + along * t, 10 - along * t})
+                for (double x : {std::nextafter(x0, -INFINITY), x0, std::nextafter(x0, INFINITY)}) {
+                    const double y = 10 + across * t;
+                    EXPECT_EQ(placed.isClear(x, y, t), IsClearOfPlanets(list, 100, x, y, t))
+                        << t << " " << x << " " << y;
+                }
+        }
 }
 
 TEST(PlaceInRing, KeepsTheLastSpotWhenNoneIsClear) {

@@ -1,7 +1,9 @@
 #include "generator/random.h"
 #include "random_fixture.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace krt;
@@ -159,6 +161,25 @@ TEST(Helpers, MeanThousandthPolar) {
     EXPECT_EQ(PolarX(2, 0), 2);
     EXPECT_EQ(PolarY(2, 0), 0);
     EXPECT_NEAR(PolarY(2, M_PI / 2), 2, 1e-15);
+}
+
+TEST(Helpers, PolarGivesTheBitsOfPolarXAndPolarY) {
+    // Angles as the ring placement draws them, and a few beyond its range.
+    RandomState random;
+    for (int i = 0; i < 200000; ++i) {
+        const double angle = RandomReal(random, 0, 6.283185307179586);
+        const double r = RandomReal(random, 0, 30);
+        const PolarOffset o = Polar(r, angle);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(o.x), std::bit_cast<std::uint64_t>(PolarX(r, angle)))
+            << angle;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(o.y), std::bit_cast<std::uint64_t>(PolarY(r, angle)))
+            << angle;
+    }
+    for (double angle : {-1e6, -3.5, 0.0, 1e-300, 7.0, 1e22}) {
+        const PolarOffset o = Polar(1.5, angle);
+        EXPECT_EQ(o.x, PolarX(1.5, angle)) << angle;
+        EXPECT_EQ(o.y, PolarY(1.5, angle)) << angle;
+    }
 }
 
 } // namespace

@@ -22,9 +22,15 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
     exit 1
 fi
 
-for f in bin/wkrt bin/wkrt-cli "$programs/wKRT"; do
+for f in bin/wkrt bin/wkrt-cli "$programs/wKRT" "$programs/wkrt-cli-tool"; do
     [ -f "$prefix/$f" ] && [ -x "$prefix/$f" ] || fail "$f is not an installed program"
 done
+# The installed wkrt-cli runs the tool proper from the programs' folder: a command it does not
+# know is the tool's usage error, not the front's "missing" failure.
+status=0
+"$prefix/bin/wkrt-cli" no-such-command >"$tmp/cli.out" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown command: no-such-command" "$tmp/cli.out" ||
+    fail "the installed wkrt-cli does not reach its tool (status $status: $(cat "$tmp/cli.out"))"
 for page in wkrt wkrt-cli; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no manual page $page(1)"
 done

@@ -39,6 +39,7 @@ awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$tmp/li
     echo "./usr/bin/wkrt"
     echo "./usr/bin/wkrt-cli"
     echo "./usr/$programs/wKRT"
+    echo "./usr/$programs/wkrt-cli-tool"
     echo "./usr/share/applications/wkrt.desktop"
     echo "./usr/share/doc/wkrt/changelog.gz"
     echo "./usr/share/doc/wkrt/copyright"
