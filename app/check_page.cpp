@@ -13,6 +13,7 @@
 #include "report/report_assembly.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -202,7 +203,7 @@ QVariant FairnessModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::ToolTipRole && section - LeadColumns >= ColumnShareCount)
-        return Text(FairnessColumnTitle(section - LeadColumns)) +
+        return Text(FairnessColumnTitle(section - LeadColumns, table_.distance)) +
                QStringLiteral(": неосвоенные планеты в пределах трёх радиусов кластера от HW "
                               "расы, которые ближе к ней, чем к любой чужой HW");
     switch (section) {
@@ -215,7 +216,7 @@ QVariant FairnessModel::headerData(int section, Qt::Orientation orientation, int
     case 3:
         return QStringLiteral("Y");
     default:
-        return Text(FairnessColumnTitle(section - LeadColumns));
+        return Text(FairnessColumnTitle(section - LeadColumns, table_.distance));
     }
 }
 
@@ -270,10 +271,10 @@ FairnessWindow::FairnessWindow(FairnessModel* model, QWidget* parent) : QDialog(
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto* caption = new QLabel(Text(texts::TableHeader), this);
-    caption->setObjectName(QStringLiteral("LabelBalanceFull"));
-    caption->setWordWrap(true);
-    layout->addWidget(caption);
+    LabelBalanceFull = new QLabel(Text(texts::TableHeader), this);
+    LabelBalanceFull->setObjectName(QStringLiteral("LabelBalanceFull"));
+    LabelBalanceFull->setWordWrap(true);
+    layout->addWidget(LabelBalanceFull);
     auto* sorted = new FairnessSortModel(this);
     sorted->setSourceModel(model);
     TV_BalanceFull = new QTableView(this);
@@ -351,6 +352,19 @@ CheckPage::CheckPage(Game& game, Dialogs& dialogs, WindowHooks hooks, QTabWidget
     followRows(TV_Balance, sorted_);
     bl->addWidget(TV_Balance, 1);
     auto* more = new QHBoxLayout;
+    CB_BalanceWrap = new QCheckBox(QStringLiteral("Через край карты"), balance);
+    CB_BalanceWrap->setObjectName(QStringLiteral("CB_BalanceWrap"));
+    CB_BalanceWrap->setToolTip(
+        QStringLiteral("Расстояния таблицы кратчайшие, с переходом через край карты (края "
+                       "сомкнуты, как у расстановки рас); без отметки — прямые линии в пределах "
+                       "карты"));
+    CB_BalanceWrap->setAccessibleName(QStringLiteral("Расстояния таблицы через край карты"));
+    CB_BalanceWrap->setAccessibleDescription(CB_BalanceWrap->toolTip());
+    connect(CB_BalanceWrap, &QCheckBox::toggled, this, [this] {
+        showTableHeader();
+        refresh();
+    });
+    more->addWidget(CB_BalanceWrap);
     more->addStretch(1);
     BtnBalanceFull = new QPushButton(QStringLiteral("Вся таблица…"), balance);
     BtnBalanceFull->setObjectName(QStringLiteral("BtnBalanceFull"));
@@ -407,11 +421,11 @@ struct CheckPage::Outcome {
 
 namespace {
 
-CheckPage::Outcome CheckReading(const MapReading& map, bool withTable) {
+CheckPage::Outcome CheckReading(const MapReading& map, bool withTable, MapDistance distance) {
     CheckPage::Outcome out;
     out.findings = CheckMap(map);
     if (withTable)
-        out.table = BuildFairnessTable(map);
+        out.table = BuildFairnessTable(map, distance);
     out.races = map.params.races;
     out.clusters = static_cast<int>(map.clusters.size() + map.unusableClusterCount);
     out.planets = static_cast<int>(map.planets.size());
@@ -430,10 +444,11 @@ void CheckPage::refresh() {
 
 void CheckPage::refreshWith(bool withTable, bool mayWait) {
     const CheckParams params = CheckParamsOf(hooks_.readControls());
+    const MapDistance distance = tableDistance();
     const quint64 generation = ++generation_;
     if (!mayWait || game_.clusters.count() + game_.planets.count() < gBackgroundFrom) {
         pending_ = false;
-        apply(CheckReading(ReadMap(game_.clusters, game_.planets, params), withTable));
+        apply(CheckReading(ReadMap(game_.clusters, game_.planets, params), withTable, distance));
         return;
     }
     // The worker checks copies, so the next command may change the lists at once; a result
@@ -456,26 +471,27 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
         ReleaseFreedMemory();
     });
     // The copies share the lists' lines until the window changes them.
-    watcher_->setFuture(QtConcurrent::run([outcome, stop, clusters = game_.clusters,
-                                           planets = game_.planets, params, withTable]() mutable {
-        // A long command's undo lines are being deflated meanwhile: their raw bytes go first
-        // (the lines of a million planets take a few seconds).
-        WaitForDeflates(std::chrono::seconds(30));
-        if (*stop) {
-            outcome->stopped = true;
-            return;
-        }
-        const MapReading map = ReadMap(clusters, planets, params);
-        // The reading keeps what it needs of the lines: the copies go before the check's own
-        // memory is taken.
-        clusters = {};
-        planets = {};
-        if (*stop) {
-            outcome->stopped = true;
-            return;
-        }
-        *outcome = CheckReading(map, withTable);
-    }));
+    watcher_->setFuture(
+        QtConcurrent::run([outcome, stop, clusters = game_.clusters, planets = game_.planets,
+                           params, withTable, distance]() mutable {
+            // A long command's undo lines are being deflated meanwhile: their raw bytes go first
+            // (the lines of a million planets take a few seconds).
+            WaitForDeflates(std::chrono::seconds(30));
+            if (*stop) {
+                outcome->stopped = true;
+                return;
+            }
+            const MapReading map = ReadMap(clusters, planets, params);
+            // The reading keeps what it needs of the lines: the copies go before the check's own
+            // memory is taken.
+            clusters = {};
+            planets = {};
+            if (*stop) {
+                outcome->stopped = true;
+                return;
+            }
+            *outcome = CheckReading(map, withTable, distance);
+        }));
 }
 
 void CheckPage::overtaken() {
@@ -493,10 +509,14 @@ void CheckPage::apply(Outcome outcome) {
     findingsModel_->setFindings(std::move(outcome.findings));
     // The table is worked out only while the page is shown (and for an export): the status line
     // needs the findings alone, and a command should not pay for a table nobody sees.
-    if (outcome.table)
+    if (outcome.table) {
         model_->setTable(std::move(*outcome.table));
-    else
-        model_->setTable({});
+    } else {
+        // No rows, but the titles say how the table will measure.
+        FairnessTable none;
+        none.distance = tableDistance();
+        model_->setTable(std::move(none));
+    }
     showStatusLine();
 }
 
@@ -565,9 +585,26 @@ void CheckPage::selectRaceCluster(int row) {
     hooks_.selectLine(MapList::Clusters, rows[static_cast<std::size_t>(row)].clusterLine);
 }
 
+MapDistance CheckPage::tableDistance() const {
+    return CB_BalanceWrap->isChecked() ? MapDistance::WrapAround : MapDistance::Straight;
+}
+
+void CheckPage::setTableDistance(MapDistance distance) {
+    CB_BalanceWrap->setChecked(distance == MapDistance::WrapAround);
+}
+
+void CheckPage::showTableHeader() {
+    const QString header = Text(tableDistance() == MapDistance::WrapAround ? texts::TableHeaderWrap
+                                                                           : texts::TableHeader);
+    LabelBalance->setText(header);
+    if (fullTable_)
+        fullTable_->LabelBalanceFull->setText(header);
+}
+
 void CheckPage::showFullTable() {
     if (!fullTable_) {
         fullTable_ = new FairnessWindow(model_, window());
+        fullTable_->LabelBalanceFull->setText(LabelBalance->text());
         followRows(fullTable_->TV_BalanceFull,
                    qobject_cast<QSortFilterProxyModel*>(fullTable_->TV_BalanceFull->model()));
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The window's page "Проверка": the map check's findings and the fairness table of the races,
-// worked out anew from the two lists after every command that changes them, their export as
-// CSV or as a text file, and the status line beside the pointer readout, which shows the lists'
-// counts, the count of errors and warnings, and what the last command did.
+// worked out anew from the two lists after every command that changes them, with the table's
+// distances straight or the shorter way round the map's joined edges as the page's choice says,
+// their export as CSV or as a text file, and the status line beside the pointer readout, which
+// shows the lists' counts, the count of errors and warnings, and what the last command did.
 
 #include "app/window_hooks.h"
 #include "check/fairness.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -100,6 +102,8 @@ class FairnessWindow : public QDialog {
     Q_OBJECT
   public:
     FairnessWindow(FairnessModel* model, QWidget* parent);
+    /// The caption over the table, which says how it measures.
+    QLabel* LabelBalanceFull;
     QTableView* TV_BalanceFull;
 };
 
@@ -157,9 +161,16 @@ class CheckPage : public QWidget {
     /// The path writeTextFile writes.
     QString textFilePath() const;
 
+    /// How the fairness table measures its distances: straight lines within the map unless the
+    /// page's choice CB_BalanceWrap asks for the way round the joined edges. Not stored.
+    MapDistance tableDistance() const;
+    void setTableDistance(MapDistance distance);
+
     QListView* LB_Check;
     QLabel* LabelBalance;
     QTableView* TV_Balance;
+    /// The table's distances the shorter way round the map's joined edges (off: straight).
+    QCheckBox* CB_BalanceWrap;
     QPushButton* BtnBalanceFull;
     QPushButton* BtnBalanceCsv;
     QPushButton* BtnCheckCsv;
@@ -187,6 +198,8 @@ class CheckPage : public QWidget {
     void showCompactColumns();
     /// A click or Enter on a row of `view` (over `sorted`) selects that race's cluster.
     void followRows(QTableView* view, QSortFilterProxyModel* sorted);
+    /// The captions over both tables say how they measure.
+    void showTableHeader();
 
     Game& game_;
     Dialogs& dialogs_;

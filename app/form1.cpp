@@ -8,6 +8,7 @@
 #include "app/game_menu.h"
 #include "app/icons.h"
 #include "app/keyboard.h"
+#include "app/layout_dialog.h"
 #include "app/line_list_model.h"
 #include "app/map_image.h"
 #include "app/map_view_widget.h"
@@ -44,6 +45,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -466,6 +468,15 @@ void TForm1::createControls() {
     connect(RG1, &RadioGroup::clicked, this, &TForm1::RG1Click);
     doLayout->addWidget(RG1);
 
+    // Beside the modes that place a cluster a click at a time: many at once.
+    BtnLayout = new QPushButton(QStringLiteral("Расставить расы…"), pageDo);
+    BtnLayout->setObjectName(QStringLiteral("BtnLayout"));
+    BtnLayout->setToolTip(QStringLiteral("Расставить сразу N рас и M пустых кластеров: равномерно, "
+                                         "решёткой или кольцом, с предпросмотром на карте"));
+    BtnLayout->setAutoDefault(false);
+    connect(BtnLayout, &QPushButton::clicked, this, &TForm1::BtnLayoutClick);
+    doLayout->addWidget(BtnLayout);
+
     GroupBox5 = new QGroupBox(QStringLiteral("Тип планет : "), pageDo);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
     {
@@ -597,10 +608,10 @@ void TForm1::createMenus() {
 }
 
 void TForm1::createShortcuts() {
-    auto bind = [this](QKeySequence keys, QToolButton* button) {
+    auto bind = [this](QKeySequence keys, QAbstractButton* button) {
         auto* s = new QShortcut(keys, this);
         s->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
-        connect(s, &QShortcut::activated, button, &QToolButton::click);
+        connect(s, &QShortcut::activated, button, &QAbstractButton::click);
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), SpeedButton3);
     bind(QKeySequence(Qt::Key_F5), SpeedButton1);
@@ -608,6 +619,7 @@ void TForm1::createShortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), SpeedButton2);
     bind(QKeySequence(Qt::CTRL | Qt::Key_G), SpeedButton4);
     bind(QKeySequence(Qt::CTRL | Qt::Key_R), SpeedButton5);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_L), BtnLayout);
     krt::AttachListKeys(LB_Cl, PopupMenu1, N3);
     krt::AttachListKeys(LB_Pl, PopupMenu3, N5);
     // The cluster list's "Поменять статус" without its menu.
@@ -665,6 +677,7 @@ void TForm1::createParts() {
     gameMenu_ =
         new krt::GameMenu(dialogs_, hooks(), AppFolder, krt::UserGamePlaces(),
                           krt::GameMenu::ProgramRun(), {this, Panel1, mapView_->viewButton});
+    layoutDialog_ = new krt::LayoutDialog(game_, hooks(), *mapView_, this);
 }
 
 void TForm1::chainTabOrder() {
@@ -680,7 +693,7 @@ void TForm1::chainTabOrder() {
     for (krt::RadioGroup* group : {RG2, RG1})
         for (int i = 0; i < group->count(); ++i)
             order << group->button(i);
-    order << CB_What << LB_Pl << LB_Cl;
+    order << BtnLayout << CB_What << LB_Pl << LB_Cl;
     krt::ChainTabOrder(order);
 }
 
@@ -696,6 +709,9 @@ void TForm1::setAccessibleNames() {
         SetAccessibleText(b, b->toolTip(), krt::KeysDescription(b->toolTip()));
     const QString about = QStringLiteral("О программе");
     SetAccessibleText(SpeedButton6, about, krt::KeysDescription(about));
+    SetAccessibleText(BtnLayout, BtnLayout->text(),
+                      BtnLayout->toolTip() + QStringLiteral(". ") +
+                          krt::KeysDescription(BtnLayout->text()));
 
     // Controls without a label of their own.
     SetAccessibleText(LB_Cl, QStringLiteral("Кластеры"), LB_Cl->toolTip());
@@ -1319,6 +1335,23 @@ void TForm1::RG1Click() {
         return;
     RG2->setItemIndex(game_.params.show);
     showRedraw(*redrawn);
+}
+
+void TForm1::BtnLayoutClick() {
+    if (busy())
+        return;
+    layoutDialog_->begin();
+    dialogs_.showModal(*layoutDialog_);
+    layoutDialog_->end();
+    if (layoutDialog_->result() != QDialog::Accepted || layoutDialog_->chosenLines().empty())
+        return;
+    readParameters();
+    game_.appendLayout(*surface_, layoutDialog_->chosenLines());
+    reloadKeepingSelection(LB_Cl, *clusterModel_);
+    Image1->imageChanged();
+    mapView_->linesAppended();
+    checkPage_->refresh();
+    showStatus(layoutDialog_->placedText());
 }
 
 void TForm1::N1Click() {

@@ -34,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
@@ -44,6 +45,7 @@ namespace krt {
 class CheckPage;
 class GameMenu;
 class TAboutBox;
+class LayoutDialog;
 class LineListModel;
 class MapImage;
 class MapViewControls;
@@ -160,6 +162,9 @@ class TForm1 : public QMainWindow {
     /// The games: new, open, save as, archive, the recent ones (app/game_menu.h).
     krt::GameMenu& gameMenu() { return *gameMenu_; }
 
+    /// The dialog of "Расставить расы…" (app/layout_dialog.h); it keeps its fields for the run.
+    krt::LayoutDialog& layoutDialog() { return *layoutDialog_; }
+
     /// The About box that SpeedButton6Click shows; the program creates it after the window.
     void setAboutBox(krt::TAboutBox* box) { aboutBox_ = box; }
 
@@ -203,6 +208,8 @@ class TForm1 : public QMainWindow {
     krt::RadioGroup* RG2;
     krt::RadioGroup* RG1;
     QComboBox* CB_What;
+    /// "Расставить расы…" under the placing modes: the race layout's dialog (BtnLayoutClick).
+    QPushButton* BtnLayout;
     QListView* LB_Cl;
     QListView* LB_Pl;
 
@@ -256,6 +263,9 @@ class TForm1 : public QMainWindow {
     void Image1MouseDown(int x, int y);
     void Image1MouseMove(int x, int y);
     void RG1Click();
+    /// Opens the race layout's dialog; its OK appends the lines it chose as one command and
+    /// draws them, and the check follows.
+    void BtnLayoutClick();
     void N1Click();
     void N3Click();
     void N4Click();
@@ -323,6 +333,7 @@ class TForm1 : public QMainWindow {
     krt::UndoHistory* history_ = nullptr;
     krt::CheckPage* checkPage_ = nullptr;
     krt::GameMenu* gameMenu_ = nullptr;
+    krt::LayoutDialog* layoutDialog_ = nullptr;
 
     krt::Game game_;
     krt::LineListModel* clusterModel_;

@@ -7,6 +7,7 @@
 #include "files/cp1251.h"
 #include "game/game.h"
 #include "generator/cluster_generator.h"
+#include "map/records.h"
 #include "picture/map_marks.h"
 #include "picture/picture_export.h"
 
@@ -101,7 +102,8 @@ class MapLegend : public QWidget {
     std::optional<QPoint> grab_;
 };
 
-/// Paints the marks (when on) and the rings over Image1's bitmap.
+/// Paints the marks (when on), the preview's rings and the selected lines' rings over Image1's
+/// bitmap.
 class MapViewControls::Overlay : public MapOverlay {
   public:
     explicit Overlay(MapViewControls& owner) : owner_(owner) {}
@@ -111,6 +113,7 @@ class MapViewControls::Overlay : public MapOverlay {
         const MarkPlacement at{image.zoom(), {}, image.deviceRatio()};
         if (marks)
             PaintKindMarks(painter, owner_.index(), at, area);
+        PaintPreviewRings(painter, owner_.preview_, at, area);
         for (const auto& spot : {owner_.clusterSpot_, owner_.planetSpot_})
             if (spot && HighlightBounds(*spot, at).intersects(area))
                 PaintHighlight(painter, *spot, at);
@@ -409,6 +412,26 @@ void MapViewControls::indexBuilt() {
     indexedPlanets_ = game_.planets.count();
     if (overlay_->marks)
         image_->update();
+}
+
+void MapViewControls::linesAppended() {
+    afterPress();
+}
+
+void MapViewControls::setPreview(const LineList& lines, int scale, int clusterRadius) {
+    preview_.clear();
+    preview_.reserve(static_cast<std::size_t>(lines.count()));
+    for (int i = 0; i < lines.count(); ++i)
+        if (const std::optional<MapSpot> spot = ClusterSpot(lines.get(i), scale, clusterRadius))
+            preview_.push_back({*spot, ReadClusterLine(lines.get(i)).isRace()});
+    image_->update();
+}
+
+void MapViewControls::clearPreview() {
+    if (preview_.empty())
+        return;
+    preview_.clear();
+    image_->update();
 }
 
 void MapViewControls::afterPress() {

@@ -4,10 +4,13 @@
 // the pointer, Ctrl++ / Ctrl+- / Ctrl+0, fit with Ctrl+9), the wheel's scrolling, the fit on
 // start and on every redraw until the user zooms, the pointer's tooltip of what lies under it,
 // the ring around the line selected in LB_Cl or LB_Pl, the kind marks with their legend, the
-// PNG export, and the status line's word on a map too large to draw. The zoom is a view
+// rings of the clusters the race layout proposes, the PNG export, and the status line's word on
+// a map too large to draw. The zoom is a view
 // setting only: it never changes SE_PixYe and is never stored.
 
 #include "app/window_hooks.h"
+#include "picture/map_marks.h"
+#include "text/line_list.h"
 #include "view/map_index.h"
 
 #include <QFutureWatcher>
@@ -82,6 +85,18 @@ class MapViewControls : public QObject {
     /// the last fit).
     bool fitting() const { return mode_ != Mode::Manual; }
 
+    /// Rings over the bitmap (never in it) where the cluster lines `lines` would be drawn at
+    /// `scale` with clusters of radius `clusterRadius`: the race layout's preview. Replaces the
+    /// rings shown; unusable lines get none.
+    void setPreview(const LineList& lines, int scale, int clusterRadius);
+    /// Removes the preview's rings.
+    void clearPreview();
+    const std::vector<PreviewRing>& previewRings() const { return preview_; }
+
+    /// Lines were appended to the lists by a command other than a click (the race layout's):
+    /// the index takes them in, as after a click.
+    void linesAppended();
+
     QAction* zoomInAction;
     QAction* zoomOutAction;
     QAction* actualSizeAction;
@@ -146,6 +161,7 @@ class MapViewControls : public QObject {
     mutable quint64 indexing_ = 0;
     QFutureWatcher<MapIndex>* indexWatcher_;
     std::optional<MapSpot> clusterSpot_, planetSpot_;
+    std::vector<PreviewRing> preview_;
     QString tooLargeText_;
 };
 

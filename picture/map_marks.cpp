@@ -314,4 +314,82 @@ void PaintHighlight(QPainter& painter, const MapSpot& spot, const MarkPlacement&
     painter.restore();
 }
 
+QColor PreviewRaceColour() {
+    return QColor(0, 220, 255);
+}
+
+QColor PreviewEmptyColour() {
+    return QColor(255, 120, 255);
+}
+
+QRect PreviewRingBounds(const MapSpot& spot, const MarkPlacement& at) {
+    const double cx = at.origin.x() + (static_cast<double>(spot.x) + 0.5) * at.zoom;
+    const double cy = at.origin.y() + (static_cast<double>(spot.y) + 0.5) * at.zoom;
+    const double reach = std::max(static_cast<double>(spot.radius) * at.zoom, 4 * at.deviceRatio) +
+                         3 * at.deviceRatio;
+    return QRectF(cx - reach, cy - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
+namespace {
+
+// One proposed cluster's ring with its cross, centred on `c`.
+void PaintPreviewRing(QPainter& painter, QPointF c, double r, QColor colour, double ratio) {
+    const double arm = 4 * ratio;
+    for (const QPen& pen : {QPen(QColor(0, 0, 0), 4 * ratio), QPen(colour, 2 * ratio)}) {
+        painter.setPen(pen);
+        // A radius beyond any screen is not drawn: its ring lies off the view.
+        if (r >= 1 && r < 1e6)
+            painter.drawEllipse(c, r, r);
+        painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+        painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+    }
+}
+
+// Rings up to this side (device pixels) are painted once into a picture that is then copied to
+// every centre; larger ones, of which the view shows only a few, are painted one by one.
+constexpr int kMaxSpriteSide = 512;
+
+} // namespace
+
+void PaintPreviewRings(QPainter& painter, const std::vector<PreviewRing>& rings,
+                       const MarkPlacement& at, const QRect& area) {
+    if (rings.empty())
+        return;
+    // Every ring has the cluster radius: antialiased strokes of a thousand circles would take
+    // tens of milliseconds, a thousand copies of one small picture a few.
+    const double r = static_cast<double>(rings.front().spot.radius) * at.zoom;
+    const int side =
+        static_cast<int>(std::ceil(2 * (std::max(r, 4 * at.deviceRatio) + 3 * at.deviceRatio))) + 2;
+    const bool sprites = side <= kMaxSpriteSide;
+    QImage sprite[2];
+    if (sprites)
+        for (int race = 0; race < 2; ++race) {
+            sprite[race] = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            sprite[race].fill(Qt::transparent);
+            QPainter p(&sprite[race]);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setBrush(Qt::NoBrush);
+            PaintPreviewRing(p, QPointF(side / 2.0, side / 2.0), r,
+                             race ? PreviewRaceColour() : PreviewEmptyColour(), at.deviceRatio);
+        }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    for (const PreviewRing& ring : rings) {
+        if (!PreviewRingBounds(ring.spot, at).intersects(area))
+            continue;
+        const QPointF c(at.origin.x() + (static_cast<double>(ring.spot.x) + 0.5) * at.zoom,
+                        at.origin.y() + (static_cast<double>(ring.spot.y) + 0.5) * at.zoom);
+        if (sprites && ring.spot.radius == rings.front().spot.radius)
+            painter.drawImage(QPoint(static_cast<int>(std::lround(c.x() - side / 2.0)),
+                                     static_cast<int>(std::lround(c.y() - side / 2.0))),
+                              sprite[ring.race ? 1 : 0]);
+        else
+            PaintPreviewRing(painter, c, static_cast<double>(ring.spot.radius) * at.zoom,
+                             ring.race ? PreviewRaceColour() : PreviewEmptyColour(),
+                             at.deviceRatio);
+    }
+    painter.restore();
+}
+
 } // namespace krt

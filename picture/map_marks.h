@@ -2,7 +2,8 @@
 
 // What the view paints over the map bitmap, never into it: a mark of its own colour and shape
 // for every planet of a known kind, each race cluster's race name beside its "N=" label, the
-// legend of the marks, and the ring around the selected list line. Painted in device pixels
+// legend of the marks, the ring around the selected list line, and the rings of the clusters
+// the race layout proposes. Painted in device pixels
 // with QPainter alone (no widgets), so the window and the picture export paint the same.
 
 #include "view/map_index.h"
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -48,5 +50,23 @@ void PaintLegend(QPainter& painter, QPoint topLeft, double deviceRatio);
 void PaintHighlight(QPainter& painter, const MapSpot& spot, const MarkPlacement& at);
 /// The device pixels the ring of `spot` covers.
 QRect HighlightBounds(const MapSpot& spot, const MarkPlacement& at);
+
+/// The colours of a proposed cluster's ring: a race cluster's and an empty one's.
+QColor PreviewRaceColour();
+QColor PreviewEmptyColour();
+/// A cluster the race layout proposes: where the map would draw its circle, and whether it is a
+/// race's.
+struct PreviewRing {
+    MapSpot spot;
+    bool race = false;
+};
+/// The rings of the proposed clusters that reach into `area` (device pixels), each on the circle
+/// the map would draw there (a coloured line on a dark edge, so that it reads on the black ground
+/// and across a circle), with a small cross at its centre. The rings are expected to share one
+/// radius, the cluster radius.
+void PaintPreviewRings(QPainter& painter, const std::vector<PreviewRing>& rings,
+                       const MarkPlacement& at, const QRect& area);
+/// The device pixels the preview ring of `spot` covers.
+QRect PreviewRingBounds(const MapSpot& spot, const MarkPlacement& at);
 
 } // namespace krt

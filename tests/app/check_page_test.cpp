@@ -7,9 +7,13 @@
 #include "app/map_view_widget.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "check/texts.h"
+#include "files/cp1251.h"
 #include "window_support.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -344,6 +348,45 @@ TEST_F(CheckPageWindow, ACompactTableOnThePageAndTheWholeOneInAWindowOfItsOwn) {
     whole->close();
     f->SpeedButton1Click();
     EXPECT_EQ(all->model()->rowCount(), 0) << "nobody sees it: not worked out";
+}
+
+// The table measures straight lines unless the page's choice asks for the way round the map's
+// joined edges; the captions of both tables, their titles and the text file say which.
+TEST_F(CheckPageWindow, TheTableMeasuresStraightUnlessAskedToGoRoundTheEdges) {
+    auto f = started();
+    krt::CheckPage& page = f->checkPage();
+    f->TN1->setCurrentWidget(&page);
+    f->SpeedButton4Click();
+    QAbstractItemModel* m = page.TV_Balance->model();
+    const int toRival = krt::FairnessModel::LeadColumns + krt::ColumnToRival;
+    const QString straight = krt::FromCp1251(std::string(krt::texts::TableHeader));
+    const QString wrap = krt::FromCp1251(std::string(krt::texts::TableHeaderWrap));
+    EXPECT_FALSE(page.CB_BalanceWrap->isChecked()) << "straight, as before";
+    EXPECT_EQ(page.LabelBalance->text(), straight);
+    EXPECT_EQ(m->headerData(toRival, Qt::Horizontal).toString(), "До чужой HW, св.г. по прямой");
+    EXPECT_EQ(m->index(0, toRival).data().toString(), "110.45");
+    page.BtnBalanceFull->click();
+
+    page.CB_BalanceWrap->click();
+    EXPECT_EQ(page.tableDistance(), krt::MapDistance::WrapAround);
+    EXPECT_EQ(page.LabelBalance->text(), wrap);
+    EXPECT_EQ(page.fullTable()->LabelBalanceFull->text(), wrap);
+    EXPECT_EQ(m->headerData(toRival, Qt::Horizontal).toString(), "До чужой HW, св.г. через край");
+    // Race002 is 110 to the right and 10 down: 90 the way round.
+    EXPECT_EQ(m->index(0, toRival).data().toString(), "90.55");
+    EXPECT_EQ(page.fullTable()->TV_BalanceFull->model()->index(0, toRival).data().toString(),
+              "90.55");
+    page.BtnCheckText->click();
+    const std::string text = Slurp(page.textFilePath());
+    EXPECT_NE(text.find(krt::texts::TableHeaderWrap), std::string::npos);
+
+    page.CB_BalanceWrap->click();
+    EXPECT_EQ(page.LabelBalance->text(), straight);
+    EXPECT_EQ(page.fullTable()->LabelBalanceFull->text(), straight);
+    EXPECT_EQ(m->index(0, toRival).data().toString(), "110.45");
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(page.CB_BalanceWrap);
+    EXPECT_EQ(choice->text(QAccessible::Name), "Расстояния таблицы через край карты");
+    page.fullTable()->close();
 }
 
 // A planet list as Generate made it repeats its numbers per cluster by design: no note says so.

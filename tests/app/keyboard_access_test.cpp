@@ -232,6 +232,7 @@ TEST_F(Keys, TabGoesThroughTheWindowLeftToRightAndTopToBottom) {
            << "SE_SizeGrid"
            << "RG2"
            << "RG1"
+           << "BtnLayout"
            << "CB_What";
     doPage << tail;
     const QStringList visited = tabRound();

@@ -1,8 +1,10 @@
 // A game recorded by the real window offscreen in two runs with a hand edit between them,
 // played back by wkrt-cli replay to the same bytes and checked by wkrt-cli verify, also after
-// a run of the tool itself; and the lines and command lines the two subcommands refuse.
+// a run of the tool itself; a game laid out with the window's race layout, likewise; and the
+// lines and command lines the two subcommands refuse.
 
 #include "app/form1.h"
+#include "app/layout_dialog.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "app/undo_history.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -170,6 +173,51 @@ TEST_F(JournalCli, ReplayRebuildsARecordedGameWithAHandEditAndVerifyFindsWhereFi
         QStringLiteral("differs  %1 is not what line %2 wrote").arg(report2).arg(reportLine)))
         << verify.out.toStdString();
     EXPECT_TRUE(verify.out.contains(QStringLiteral("They part at line %1: report").arg(reportLine)))
+        << verify.out.toStdString();
+}
+
+// Two race layouts from the window's dialog, one of them undone, then Generate and Report: the
+// journal holds each layout's lines, and the tool plays them back to the same files.
+TEST_F(JournalCli, ARaceLayoutFromTheWindowReplaysAndVerifiesToTheSameFiles) {
+    Spit(path("!CL.txt"), "30.00 170.00 1\r\n");
+    Spit(path("wKRT.journal"), "");
+    {
+        auto f = started();
+        const auto layOut = [&](krt::LayoutShape shape, int races, int empties) {
+            dialogs.onModal = [&](QDialog& d) {
+                auto& dialog = static_cast<krt::LayoutDialog&>(d);
+                krt::LayoutOptions o;
+                o.shape = shape;
+                o.races = races;
+                o.empties = empties;
+                o.seed = 11;
+                dialog.setOptions(o);
+                dialog.okButton->click();
+            };
+            f->BtnLayout->click();
+            dialogs.onModal = {};
+        };
+        layOut(krt::LayoutShape::Spread, 9, 2);
+        f->history().undoButton()->click();
+        layOut(krt::LayoutShape::Ring, 6, 1);
+        ASSERT_EQ(f->clusters().count(), 8);
+        f->SpeedButton4->click();
+        f->SpeedButton5->click();
+        ASSERT_TRUE(f->FormCloseQuery());
+    }
+    ASSERT_TRUE(dialogs.errors().empty());
+    const std::string journal = Slurp(path("wKRT.journal"));
+    EXPECT_NE(journal.find("\r\nlayout 11 "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\r\nlayout 7 "), std::string::npos) << journal;
+
+    const QString out = dir.path() + "/out";
+    const CliRun replay = RunCli({"replay", path("wKRT.journal"), "--out", out});
+    ASSERT_EQ(replay.exit, 0) << replay.err.toStdString();
+    for (const char* name : {"!CL.txt", "!PL.txt", "norvik2.rep"})
+        EXPECT_EQ(Slurp(out + "/" + name), Slurp(path(name))) << name;
+    const CliRun verify = RunCli({"verify", folder});
+    EXPECT_EQ(verify.exit, 0) << verify.out.toStdString() << verify.err.toStdString();
+    EXPECT_TRUE(verify.out.endsWith("The files match the journal (3 checked).\n"))
         << verify.out.toStdString();
 }
 
