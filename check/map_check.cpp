@@ -272,7 +272,7 @@ class Cells {
         std::vector<Entry> entries;
         entries.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
-            entries.push_back({cellOf(points[i].y), cellOf(points[i].x), static_cast<int>(i)});
+            entries.push_back({numberOf(points[i].y), numberOf(points[i].x), static_cast<int>(i)});
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             return std::tie(a.cy, a.cx, a.index) < std::tie(b.cy, b.cx, b.index);
         });
@@ -311,8 +311,8 @@ class Cells {
     /// some more) until it returns false.
     template <class Visit>
     void forCellsNear(double x, double y, double reach, Visit&& visit) const {
-        const std::int64_t x0 = cellOf(x - reach), x1 = cellOf(x + reach);
-        const std::int64_t y0 = cellOf(y - reach), y1 = cellOf(y + reach);
+        const std::int64_t x0 = numberOf(x - reach), x1 = numberOf(x + reach);
+        const std::int64_t y0 = numberOf(y - reach), y1 = numberOf(y + reach);
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
             auto c = std::lower_bound(
                 cells_.begin(), cells_.end(), std::pair{cy, x0},
@@ -327,7 +327,8 @@ class Cells {
 
   private:
     static constexpr double kLimit = 1099511627776.0; // 2^40
-    std::int64_t cellOf(double v) const {
+    // The number of the cell a coordinate falls into along its axis.
+    std::int64_t numberOf(double v) const {
         return static_cast<std::int64_t>(std::clamp(std::floor(v / side_), -kLimit, kLimit));
     }
 
