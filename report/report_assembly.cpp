@@ -144,6 +144,15 @@ void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
     planets.reorder(order);
 }
 
+// The lines in a buffer of their own.
+LineList OwnBytes(const LineList& lines) {
+    LineList own;
+    own.reserve(static_cast<std::size_t>(lines.count()), lines.textBytes());
+    for (const std::string_view line : lines)
+        own.add(line);
+    return own;
+}
+
 constexpr std::size_t kNoOwner = static_cast<std::size_t>(-1);
 
 // Any list of owner names: each name's first position in the list.
@@ -310,6 +319,9 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
     // in the memo is cleared below before anything shows it, so it is not made. The renumbering
     // below overwrites every shuffled number before anything shows it, so the shuffle only
     // gives the order.
+    // The work list is written anew below: the lines it holds go now rather than after the
+    // report, as they may keep the whole buffer of the planet list an earlier report renumbered.
+    work = LineList();
     ShuffleOrder(planets, draw, pending);
     if (planets.count() >= kLinesPerEvent)
         pending();
@@ -410,9 +422,14 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
         pending();
         const std::size_t from = g.first[k], to = g.first[k + 1];
         const int tableType = k == uninhabited ? 2 : 1;
+        // The uninhabited planets' cut lines are pieces of the renumbered lines: the work list
+        // points into their buffer instead of copying them (a cut that leaves text after the
+        // tag is a line of its own).
         LineList uninhabitedLines;
-        if (k == uninhabited) // the cut lines are shorter than the lines they are cut from
-            uninhabitedLines.reserve(to - from, planets.textBytes());
+        if (k == uninhabited) {
+            uninhabitedLines = LineList::OverBufferOf(planets);
+            uninhabitedLines.reserve(to - from);
+        }
         if (from != to) {
             WritePlanetTableHeading(memo, tableType, owners[k]);
             for (std::size_t e = from; e < to; ++e) {
@@ -429,12 +446,17 @@ bool AssembleReport(const ReportInputs& in, LineList& planets, LineList& memo, L
                 memo.addWrittenIf([&](std::string& bytes) {
                     return AppendPlanetTableRow(bytes, cut, tableType);
                 });
-                if (k == uninhabited)
+                if (k == uninhabited && !uninhabitedLines.addView(cut))
                     uninhabitedLines.add(cut);
             }
         }
-        if (k == uninhabited)
-            work = std::move(uninhabitedLines);
+        if (k == uninhabited) {
+            // Few uninhabited planets keep bytes of their own rather than the whole buffer,
+            // which the work list would keep after the planet list has moved on.
+            work = uninhabitedLines.textBytes() * 2 < planets.textBytes()
+                       ? OwnBytes(uninhabitedLines)
+                       : std::move(uninhabitedLines);
+        }
         pending();
     }
     return true;

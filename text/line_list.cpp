@@ -27,16 +27,17 @@ LineList::LineList(const std::vector<std::string>& lines) : LineList(ListOf(line
 void LineList::put(int i, std::string_view line) {
     const auto kept = ownKeeping();
     Data& d = *data_;
+    std::string& bytes = *d.bytes;
     Span& s = d.spans[static_cast<std::size_t>(i)];
-    if (line.size() <= s.size) {
+    d.used -= s.size;
+    d.used += line.size();
+    if (line.size() <= s.size && !d.overlapping) {
         // In place; the new text may be a view of this very buffer, even of the line itself.
-        std::memmove(d.bytes.data() + s.from, line.data(), line.size());
-        d.unused += s.size - line.size();
+        std::memmove(bytes.data() + s.from, line.data(), line.size());
         s.size = line.size();
     } else {
-        const std::size_t from = d.bytes.size();
-        d.bytes.append(line); // copes with a view of this buffer
-        d.unused += s.size;
+        const std::size_t from = bytes.size();
+        bytes.append(line); // copes with a view of this buffer
         s = {from, line.size()};
     }
     compactIfSparse();
@@ -44,7 +45,7 @@ void LineList::put(int i, std::string_view line) {
 
 void LineList::remove(int i) {
     Data& d = own();
-    d.unused += d.spans[static_cast<std::size_t>(i)].size;
+    d.used -= d.spans[static_cast<std::size_t>(i)].size;
     d.spans.erase(d.spans.begin() + i);
     compactIfSparse();
 }
@@ -58,20 +59,22 @@ void LineList::append(const LineList& other) {
 
 void LineList::replace(int at, int count, const LineList& incoming) {
     const LineList from = incoming; // keeps the lines while they are copied, even from this list
-    Data& d = own();
+    Data& d = ownBytes();
+    std::string& bytes = *d.bytes;
     const auto first = d.spans.begin() + at;
     const auto last = first + count;
     for (auto it = first; it != last; ++it)
-        d.unused += it->size;
+        d.used -= it->size;
     // The incoming bytes go to the end of the buffer, their spans where the old ones were.
     std::vector<Span> added;
     added.reserve(static_cast<std::size_t>(from.count()));
-    d.bytes.reserve(d.bytes.size() + from.textBytes());
+    bytes.reserve(bytes.size() + from.textBytes());
     for (std::size_t k = 0; k < static_cast<std::size_t>(from.count()); ++k) {
         const std::string_view line = from.at(k);
-        added.push_back({d.bytes.size(), line.size()});
-        d.bytes.append(line);
+        added.push_back({bytes.size(), line.size()});
+        bytes.append(line);
     }
+    d.used += from.textBytes();
     const auto tail = d.spans.erase(first, last);
     d.spans.insert(tail, added.begin(), added.end());
     compactIfSparse();
@@ -88,9 +91,16 @@ LineList LineList::Adopt(std::string bytes, const std::vector<std::size_t>& ends
         d->spans.push_back({from, end - from});
         from = end;
     }
-    d->unused = bytes.size() - from;
-    d->bytes = std::move(bytes);
+    d->used = from;
+    *d->bytes = std::move(bytes);
     list.data_ = std::move(d);
+    return list;
+}
+
+LineList LineList::OverBufferOf(const LineList& other) {
+    LineList list;
+    if (other.data_)
+        list.data_ = std::make_shared<Data>(other.data_->bytes, 0, true);
     return list;
 }
 
@@ -106,32 +116,38 @@ void LineList::detach() {
     auto fresh = std::make_shared<Data>();
     if (data_) {
         // The live lines only, in their order: a copy leaves the dead bytes behind.
-        fresh->bytes.reserve(textBytes());
+        std::string& bytes = *fresh->bytes;
+        const std::string& old = *data_->bytes;
+        bytes.reserve(textBytes());
         fresh->spans.reserve(data_->spans.size());
         for (const Span& s : data_->spans) {
-            fresh->spans.push_back({fresh->bytes.size(), s.size});
-            fresh->bytes.append(data_->bytes, s.from, s.size);
+            fresh->spans.push_back({bytes.size(), s.size});
+            bytes.append(old, s.from, s.size);
         }
+        fresh->used = bytes.size();
     }
     data_ = std::move(fresh);
 }
 
 void LineList::compactIfSparse() {
     // Small lists and lists with few dead bytes are left alone: the copy would cost more than
-    // the bytes it gives back.
+    // the bytes it gives back. Bytes of a buffer that other lists share count as dead here too:
+    // the copy is this list's own, and the shared buffer stays with the others.
     constexpr std::size_t kMinUnused = 64 * 1024;
     Data& d = *data_;
-    if (d.unused < kMinUnused || d.unused * 2 < d.bytes.size())
+    const std::size_t size = d.bytes->size();
+    const std::size_t unused = size > d.used ? size - d.used : 0;
+    if (unused < kMinUnused || unused * 2 < size)
         return;
-    std::string bytes;
-    bytes.reserve(d.bytes.size() - d.unused);
+    auto bytes = std::make_shared<std::string>();
+    bytes->reserve(d.used);
     for (Span& s : d.spans) {
-        const std::size_t from = bytes.size();
-        bytes.append(d.bytes, s.from, s.size);
+        const std::size_t from = bytes->size();
+        bytes->append(*d.bytes, s.from, s.size);
         s.from = from;
     }
-    d.bytes.swap(bytes);
-    d.unused = 0;
+    d.bytes = std::move(bytes);
+    d.overlapping = false;
 }
 
 bool operator==(const LineList& a, const LineList& b) {
@@ -153,9 +169,9 @@ LineList LinesFromBytes(std::string_view bytes) {
     if (bytes.empty())
         return list;
     auto d = std::make_shared<LineList::Data>();
-    d->bytes.assign(bytes);
-    const char* const base = d->bytes.data();
-    const char* const end = base + d->bytes.size();
+    d->bytes->assign(bytes);
+    const char* const base = d->bytes->data();
+    const char* const end = base + d->bytes->size();
     auto next = [end](const char* from, char c) {
         const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
         return at ? static_cast<const char*>(at) : end;
@@ -177,10 +193,8 @@ LineList LinesFromBytes(std::string_view bytes) {
         if (lf < start)
             lf = next(start, '\n');
     }
-    std::size_t used = 0;
     for (const LineList::Span& span : d->spans)
-        used += span.size;
-    d->unused = d->bytes.size() - used;
+        d->used += span.size;
     list.data_ = std::move(d);
     return list;
 }

@@ -23,7 +23,7 @@ class PackedLines {
     PackedLines(const PackedLines& other, std::size_t from, std::size_t to);
 
     std::size_t size() const {
-        return deflated_ ? ends_.size() : static_cast<std::size_t>(lines_.count());
+        return deflated_ ? count_ : static_cast<std::size_t>(lines_.count());
     }
     bool empty() const { return size() == 0; }
     /// The lines themselves (operator[], get, lines) are there only while not deflated;
@@ -39,15 +39,18 @@ class PackedLines {
     /// The lines as a list (shared with this while not deflated).
     LineList unpack() const;
     /// Bytes this holds, counting a buffer it shares with a list.
-    std::size_t bytes() const {
-        return deflated_ ? bytes_.capacity() + ends_.capacity() * sizeof(std::size_t)
-                         : lines_.heldBytes();
-    }
+    std::size_t bytes() const { return deflated_ ? held_ : lines_.heldBytes(); }
 
   private:
-    LineList lines_;                // while not deflated
-    std::string bytes_;             // deflated: zlib's stream of the lines' bytes one after another
-    std::vector<std::size_t> ends_; // deflated: where each line ends in the inflated bytes
+    LineList lines_; // while not deflated
+    // Deflated: zlib's stream of the lines' bytes one after another, in blocks (so that it grows
+    // and shrinks without copying tens of megabytes), and each line's length as a variable-length
+    // number (seven bits a byte, the lowest first, the high bit telling that more follow).
+    std::vector<std::string> blocks_;
+    std::string lengths_;
+    std::size_t count_ = 0;     // deflated: lines
+    std::size_t textBytes_ = 0; // deflated: the lines' bytes inflated
+    std::size_t held_ = 0;      // deflated: bytes the blocks and lengths hold
     bool deflated_ = false;
 };
 

@@ -209,6 +209,7 @@ void BM_MillionLinesMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryAsTheProgram)
     ->Arg(10000)
+    ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -201,6 +201,42 @@ TEST(AssembleReport, Norvik2WorkedExample) {
     EXPECT_EQ(events, 8);
 }
 
+// The uninhabited planets' lines cut at their tag are pieces of the renumbered lines: when they
+// are most of them, the work list points into the planet list's bytes instead of copying them,
+// and keeps its lines whatever becomes of the planet list. A cut that leaves text after the tag,
+// or a work list of a small part of the bytes, has bytes of its own. The lines are those of
+// gathering the uninhabited planets from the renumbered list either way.
+TEST(AssembleReport, TheWorkListSharesTheRenumberedLinesBytesWhenTheyAreMostOfThem) {
+    const std::string hw =
+        "1 1.00 1.00 HW-1000-10 1000 1000 1000 10 Drive 0 0 0 1000 <\\Race001\\>";
+    auto uninhabited = [](int k, const std::string& after) {
+        return std::to_string(k) + " 5.00 6.00 N-300" + std::to_string(k) +
+               "-30 5 0 0 1 Drive 0 0 0 0 <\\Uninhabited\\>" + after;
+    };
+    struct Case {
+        int uninhabited;
+        std::string after; // the text after the first uninhabited planet's tag
+        bool shares;
+    };
+    const Case cases[] = {{8, "", true}, {8, std::string(300, 'x'), false}, {1, "", false}};
+    for (const Case& c : cases) {
+        LineList planets{hw};
+        for (int k = 0; k < c.uninhabited; ++k)
+            planets.add(uninhabited(k + 2, k == 0 ? c.after : ""));
+        LineList memo, work;
+        std::int32_t n = 0;
+        ASSERT_TRUE(
+            AssembleReport({"g", 100, 1, 1, 0}, planets, memo, work, {}, [&] { return ++n; }));
+        LineList gathered;
+        GatherOwnedPlanets(planets, gathered, "Uninhabited");
+        EXPECT_EQ(work, gathered);
+        EXPECT_EQ(work.sharesBufferWith(planets), c.shares) << c.uninhabited << c.after.size();
+        planets.put(0, std::string(400, 'y'));
+        planets.clear();
+        EXPECT_EQ(work, gathered);
+    }
+}
+
 TEST(AssembleReport, StatusLinesFollowTheCountsNotThePlanets) {
     LineList planets = Norvik2Planets();
     LineList memo, work;

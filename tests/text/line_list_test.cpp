@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -83,6 +84,58 @@ TEST(LineList, TakesViewsOfItsOwnLines) {
     EXPECT_EQ(a.get(28), a.get(0));
 }
 
+// A list of views points into another list's bytes: it holds them through every later change of
+// either list, a view from anywhere else is refused, and two views of the same bytes stay two
+// lines when one of them is rewritten.
+TEST(LineList, ViewsIntoAnotherListsBufferKeepTheirBytes) {
+    auto source = std::make_unique<LineList>(LineList{"12 5.00 7.00 N-1 <\\U\\>", "13 x y"});
+    LineList views = LineList::OverBufferOf(*source);
+    EXPECT_TRUE(views.addView(source->get(0).substr(3, 4)));
+    EXPECT_TRUE(views.addView(source->get(1)));
+    EXPECT_TRUE(views.addView(source->get(1).substr(0, 2)));
+    EXPECT_TRUE(views.addView(source->get(1).substr(0, 0)));
+    const std::string elsewhere = "13 x y";
+    EXPECT_FALSE(views.addView(elsewhere));
+    EXPECT_FALSE(LineList().addView(source->get(0)));
+    EXPECT_TRUE(views.sharesBufferWith(*source));
+    EXPECT_EQ(views.textBytes(), 4u + 6u + 2u);
+    const std::vector<std::string> kept{"5.00", "13 x y", "13", ""};
+    EXPECT_EQ(views.toStrings(), kept);
+
+    source->put(1, "99");
+    source->add("14");
+    source->put(0, std::string(300, 'z'));
+    EXPECT_FALSE(views.sharesBufferWith(*source));
+    EXPECT_EQ(views.toStrings(), kept);
+    source.reset();
+    EXPECT_EQ(views.toStrings(), kept);
+
+    views.put(2, "1"); // the same bytes as the start of line 1
+    EXPECT_EQ(views.get(1), "13 x y");
+    EXPECT_EQ(views.get(2), "1");
+    views.add("15");
+    views.remove(0);
+    EXPECT_EQ(views.toStrings(), (std::vector<std::string>{"13 x y", "1", "", "15"}));
+}
+
+// A new order of a copy's lines, or a line removed from it, costs new entries only: the bytes
+// stay shared, and the original keeps its order.
+TEST(LineList, ReorderingOrRemovingKeepsSharingTheBytes) {
+    const LineList original{"a", "bb", "ccc"};
+    LineList copy = original;
+    copy.reorder(std::vector<int>{2, 0, 1});
+    EXPECT_FALSE(copy.sharesWith(original));
+    EXPECT_TRUE(copy.sharesBufferWith(original));
+    copy.remove(1);
+    EXPECT_TRUE(copy.sharesBufferWith(original));
+    EXPECT_EQ(copy.toStrings(), (std::vector<std::string>{"ccc", "bb"}));
+    EXPECT_EQ(copy.textBytes(), 5u);
+    copy.put(0, "c"); // a change of bytes: a buffer of its own
+    EXPECT_FALSE(copy.sharesBufferWith(original));
+    EXPECT_EQ(copy.toStrings(), (std::vector<std::string>{"c", "bb"}));
+    EXPECT_EQ(original.toStrings(), (std::vector<std::string>{"a", "bb", "ccc"}));
+}
+
 // Every way of changing the list against a plain vector of strings, with lines long enough
 // that the bytes left behind by puts and removes pass the mark where the buffer is packed again.
 TEST(LineList, StaysTheSameAsOneStringALineThroughEveryEdit) {
@@ -101,6 +154,16 @@ TEST(LineList, StaysTheSameAsOneStringALineThroughEveryEdit) {
     for (int step = 0; step < 3000; ++step) {
         if (step % 250 == 0)
             copies.emplace_back(list, model);
+        if (step % 250 == 125) { // the back halves of the lines, as views into their buffer
+            LineList views = LineList::OverBufferOf(list);
+            std::vector<std::string> halves;
+            for (int i = 0; i < list.count(); ++i) {
+                const std::string_view line = list.get(i);
+                ASSERT_TRUE(views.addView(line.substr(line.size() / 2)));
+                halves.emplace_back(line.substr(line.size() / 2));
+            }
+            copies.emplace_back(std::move(views), std::move(halves));
+        }
         const int n = static_cast<int>(model.size());
         auto any = [&](int count) {
             return std::uniform_int_distribution<int>(0, count - 1)(random);

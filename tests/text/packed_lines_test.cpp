@@ -1,6 +1,7 @@
 #include "text/packed_lines.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace krt {
 namespace {
@@ -10,7 +11,14 @@ TEST(PackedLines, DeflatedLinesUnpackToTheSameBytes) {
     LineList list{"", std::string("\xC8\xE3\xF0\xE0\0", 5), ""};
     for (int i = 0; i < 5000; ++i)
         list.add(std::to_string(i) + " 268.00 1694.00 HW-0100-12 1000.00 <\\Race001\\>");
-    const std::vector<LineList> cases = {LineList{}, LineList{""}, list};
+    // Bytes that do not deflate fill more than one block of the deflated stream, and lines
+    // longer than 127 and 16383 bytes take lengths of two and three bytes.
+    std::mt19937 random(7);
+    std::string noise(5 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const LineList large{noise, noise.substr(0, 200), "", noise.substr(9, 20000)};
+    const std::vector<LineList> cases = {LineList{}, LineList{""}, list, large};
     for (const LineList& lines : cases) {
         const PackedLines packed = Pack(lines);
         const std::optional<PackedLines> deflated = packed.deflatedCopy();
