@@ -139,7 +139,7 @@ void ShuffleOrder(LineList& planets, const PlanetNumberDraw& draw,
         split[k] = {std::string_view(at, static_cast<std::size_t>(end - at)), line.substr(field)};
     }
     pending();
-    const std::vector<std::uint32_t> order = SortedOrder(split);
+    const std::vector<std::uint32_t> order = SortedOrder(split, pending);
     pending();
     planets.reorder(order);
 }

@@ -80,7 +80,8 @@ bool SplitLess(const SplitLine& a, const SplitLine& b) {
 
 } // namespace
 
-std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines) {
+std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines,
+                                       const std::function<void()>& between) {
     // Long lists (a whole planet list) are sorted as small keys: the first eight folded bytes
     // of each line, big-endian, decide most comparisons without touching the line itself;
     // equal keys fall back to the full comparison, and equal lines to their old position.
@@ -98,7 +99,9 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines) {
                 (key << 8) | (i < size ? kLower[static_cast<unsigned char>(ByteAt(line, i))] : 0u);
         entries[k] = {key, static_cast<std::uint32_t>(k)};
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    // No two entries compare equal (the old positions differ), so every way of sorting them
+    // gives this one order.
+    const auto less = [&](const Entry& a, const Entry& b) {
         if (a.key != b.key)
             return a.key < b.key;
         const SplitLine& la = lines[a.index];
@@ -108,7 +111,34 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines) {
         if (SplitLess(lb, la))
             return false;
         return a.index < b.index;
-    });
+    };
+    // With events wanted, a long list is sorted in runs of kRun entries, which are then merged
+    // two by two, pass by pass; the events come after each run and each merge, the largest of
+    // which is the last, a linear pass over all entries (some 15 ms for a million and a half).
+    constexpr std::size_t kRun = std::size_t{1} << 16;
+    const std::size_t n = entries.size();
+    if (!between || n <= 2 * kRun) {
+        std::sort(entries.begin(), entries.end(), less);
+    } else {
+        for (std::size_t from = 0; from < n; from += kRun) {
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
+                      entries.begin() + static_cast<std::ptrdiff_t>(std::min(n, from + kRun)),
+                      less);
+            between();
+        }
+        std::vector<Entry> merged(n);
+        for (std::size_t run = kRun; run < n; run *= 2) {
+            for (std::size_t from = 0; from < n; from += 2 * run) {
+                const auto at = [&](std::size_t k) {
+                    return entries.begin() + static_cast<std::ptrdiff_t>(std::min(n, k));
+                };
+                std::merge(at(from), at(from + run), at(from + run), at(from + 2 * run),
+                           merged.begin() + static_cast<std::ptrdiff_t>(from), less);
+                between();
+            }
+            entries.swap(merged);
+        }
+    }
     std::vector<std::uint32_t> order(entries.size());
     for (std::size_t k = 0; k < entries.size(); ++k)
         order[k] = entries[k].index;

@@ -5,6 +5,7 @@
 #include "text/line_list.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct SplitLine {
 };
 
 /// The order SortLines gives the lines head + tail, without writing them out: the lines' old
-/// positions in their new order.
-std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines);
+/// positions in their new order. A long list is sorted in parts with `between` called after each
+/// (a few milliseconds of work apart), where the caller's window may handle its events; the
+/// order is the same either way.
+std::vector<std::uint32_t> SortedOrder(const std::vector<SplitLine>& lines,
+                                       const std::function<void()>& between = {});
 
 } // namespace krt

@@ -89,3 +89,42 @@ TEST(SortLines, SameOrderAsAStableSortByTheComparison) {
 
 } // namespace
 } // namespace krt
+
+namespace krt {
+namespace {
+
+// A long list sorted in parts, with events between them, takes the order of the sort in one go:
+// lines split into a head and a tail, many of them equal in their first eight bytes and many
+// equal but for case or altogether, which keep their old order.
+TEST(SortedOrder, InPartsWithEventsBetweenGivesTheSameOrder) {
+    std::uint32_t state = 2024;
+    auto next = [&](std::uint32_t n) {
+        state = state * 134775813u + 1u;
+        return static_cast<std::uint32_t>((std::uint64_t{state} * n) >> 32);
+    };
+    const char* const tails[] = {" a", " A", " b", "", " a b"};
+    std::vector<std::string> heads;
+    for (std::uint32_t k = 0; k < 200000; ++k)
+        heads.push_back(std::to_string(100000000 + next(5000)) +
+                        (next(2) != 0u ? "" : std::to_string(next(10))));
+    std::vector<SplitLine> lines;
+    for (const std::string& head : heads)
+        lines.push_back({head, tails[next(5)]});
+    int events = 0;
+    const std::vector<std::uint32_t> inParts = SortedOrder(lines, [&] { ++events; });
+    EXPECT_GT(events, 4);
+    EXPECT_EQ(inParts, SortedOrder(lines));
+    std::vector<std::uint32_t> stable(lines.size());
+    for (std::uint32_t k = 0; k < stable.size(); ++k)
+        stable[k] = k;
+    auto whole = [&](std::uint32_t k) {
+        return std::string(lines[k].head) + std::string(lines[k].tail);
+    };
+    std::stable_sort(stable.begin(), stable.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return SortedLess(whole(a), whole(b));
+    });
+    EXPECT_EQ(inParts, stable);
+}
+
+} // namespace
+} // namespace krt
