@@ -111,6 +111,23 @@ std::string InstanceMarkerPath(const QString& programFileName) {
     return folder + "/" + InstanceMarkerName(programFileName);
 }
 
+namespace {
+
+// Takes the marker's lock on `fd` and keeps `fd` open: the lock must live exactly as long as
+// this process. A lock someone else holds closes `fd` and says so.
+MarkerClaim LockAndHold(int fd) {
+    struct flock lock = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return (err == EAGAIN || err == EACCES) ? MarkerClaim::AlreadyExists : MarkerClaim::Failed;
+    }
+    heldMarker = fd;
+    return MarkerClaim::Created;
+}
+
+} // namespace
+
 MarkerClaim ClaimInstanceMarker(const std::string& markerPath) {
     if (markerPath.empty())
         return MarkerClaim::Failed;
@@ -124,15 +141,7 @@ MarkerClaim ClaimInstanceMarker(const std::string& markerPath) {
         ::close(fd);
         return MarkerClaim::Failed;
     }
-    struct flock lock = WholeFile(F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return (err == EAGAIN || err == EACCES) ? MarkerClaim::AlreadyExists : MarkerClaim::Failed;
-    }
-    // fd stays open: the lock must live exactly as long as this process.
-    heldMarker = fd;
-    return MarkerClaim::Created;
+    return LockAndHold(fd);
 }
 
 bool InstanceMarkerHeld(const std::string& markerPath) {
@@ -196,14 +205,7 @@ MarkerClaim AdoptInstanceMarker(const std::string& markerPath, int fd) {
         return MarkerClaim::Failed;
     }
     // The lock of this very open file is had again at once; that of another one is not.
-    struct flock lock = WholeFile(F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return (err == EAGAIN || err == EACCES) ? MarkerClaim::AlreadyExists : MarkerClaim::Failed;
-    }
-    heldMarker = fd;
-    return MarkerClaim::Created;
+    return LockAndHold(fd);
 }
 
 int HeldInstanceMarker() {

@@ -49,7 +49,10 @@ struct Picture {
 Picture RenderPicture(const MapViewInputs& in, const LineList& clusters, const LineList& planets,
                       PictureKind kind);
 
-/// The image as PNG file bytes; an 8-bit image as those of its 32-bit RGB form.
+/// The quality QImage::save takes for the map's pictures: zlib's level 3.
+inline constexpr int PngQuality = 60;
+
+/// The image as PNG file bytes (an 8-bit image with its palette), written with PngQuality.
 std::string PngBytes(const QImage& image);
 
 /// Writes the picture's PNG atomically: the old file stays whole until the new one is on the

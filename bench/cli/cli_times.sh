@@ -46,7 +46,7 @@ median() {
 # when FOLDER is empty); prints the median wall time and, where /usr/bin/time is there, the
 # median processor time (user and system), which other work on a shared machine disturbs less.
 median_ms() {
-  command="$1" folder="$2"
+  command="$1" folder="$2" extra="${3:-}"
   : >"$work/wall"
   : >"$work/cpu"
   i=0
@@ -55,7 +55,8 @@ median_ms() {
       rm -rf "$work/run" && cp -r "$folder" "$work/run"
       # The copy's own writing to disk is not the tool's.
       sync
-      set -- "$command" "$work/run"
+      # shellcheck disable=SC2086 # the extra arguments are words without blanks
+      set -- "$command" "$work/run" $extra
     else
       set -- "$command"
     fi
@@ -88,6 +89,16 @@ echo "wkrt-cli report, $planets planets:" \
   "median $(median_ms report "$work/planets140000") over $runs runs (target 600 ms)"
 echo "wkrt-cli balance, $planets planets:" \
   "median $(median_ms balance "$work/planets140000") over $runs runs (target 120 ms)"
+# A 4000 x 4000 pixel map with 140 000 planets: 10 000 race clusters of radius 20, 40 light
+# years apart, at one pixel per light year.
+mkdir -p "$work/render"
+awk 'BEGIN { for (i = 0; i < 10000; i++)
+  printf "%.2f %.2f 1\r\n", 20 + 40 * (i % 100), 20 + 40 * int(i / 100) }' >"$work/render/!CL.txt"
+printf '[COMMON]\r\nGameSize=4000\r\n[CLASTER]\r\nClasterSize=20\r\n[WORK]\r\nPixPerYe=1\r\n' \
+  >"$work/render/wKRT.ini"
+"$cli" generate "$work/render" >/dev/null
+echo "wkrt-cli render --png, 4000 x 4000 pixels, 140 000 planets:" \
+  "median $(median_ms render "$work/render" "--png $work/map.png") over $runs runs (target 600 ms)"
 echo "wkrt-cli --help: median $(median_ms --help "") over $runs runs (target 5 ms)"
 # What the timing itself costs (the clock and /usr/bin/time around a program that does
 # nothing): the --help figure less this is the tool's own.

@@ -690,18 +690,23 @@ TEST_F(MapView, ThePictureIsTheBitmapOrTheMarkedViewWrittenWhole) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "cancelled";
 }
 
-TEST(PictureBytes, TheBitmapIsWrittenAsThe32BitPictureOfItsColours) {
-    // The bitmap holds palette indexes, the file the RGB picture a 32-bit bitmap of the same
-    // colours gives, byte for byte, not a PNG with a palette.
+TEST(PictureBytes, TheBitmapIsWrittenWithItsPaletteAndReadsBackAsItsColours) {
+    // The bitmap holds palette indexes; the file is a PNG with that palette whose every pixel
+    // reads back as the colour the bitmap shows there.
     krt::test::EnsureApp();
     const krt::Picture picture = krt::RenderPicture({100, 4, 50, 10, 3}, {"50 50 1", "20 70 0"},
                                                     {kHomeWorld}, krt::PictureKind::Bitmap);
     ASSERT_EQ(picture.image.format(), QImage::Format_Indexed8);
-    QImage wide(picture.image.size(), QImage::Format_RGB32);
-    for (int y = 0; y < wide.height(); ++y)
-        for (int x = 0; x < wide.width(); ++x)
-            wide.setPixel(x, y, picture.image.pixel(x, y));
-    EXPECT_EQ(krt::PngBytes(picture.image), krt::PngBytes(wide));
+    const std::string bytes = krt::PngBytes(picture.image);
+    const QImage read = QImage::fromData(
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), "PNG");
+    ASSERT_EQ(read.size(), picture.image.size());
+    EXPECT_EQ(read.format(), QImage::Format_Indexed8);
+    int differing = 0;
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x)
+            differing += read.pixel(x, y) != picture.image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MapView, AMapOverTheCapIsSavedAtTheLargestScaleThatFits) {
