@@ -88,6 +88,10 @@ constexpr qint64 kProgressInterval = 250;
 constexpr qint64 kAnsweringBytes = qint64{1} << 20;
 // Rows a list view lays out at a time (about 5 ms).
 constexpr int kListBatch = 50000;
+// The same while a long command runs (about half a millisecond): the command's own work comes
+// first, and a list it shows anew before the layout is done starts its layout over anyway.
+// Once the command has ended, the lists go on at the full batch.
+constexpr int kBusyListBatch = 5000;
 
 QFrame* MakePanel(const char* name, QWidget* parent, bool lowered) {
     auto* p = new QFrame(parent);
@@ -854,8 +858,10 @@ void TForm1::processEvents() {
 }
 
 TForm1::BusyScope::BusyScope(TForm1& form) : form_(form) {
-    if (form_.busyDepth_++ == 0)
+    if (form_.busyDepth_++ == 0) {
         form_.pacer_.restart();
+        form_.setListBatch(kBusyListBatch);
+    }
 }
 
 TForm1::BusyScope::~BusyScope() {
@@ -863,7 +869,14 @@ TForm1::BusyScope::~BusyScope() {
         form_.endBusy();
 }
 
+void TForm1::setListBatch(int rows) {
+    for (QListView* view : {LB_Cl, LB_Pl, ListBox2, Memo1})
+        if (view)
+            view->setBatchSize(rows);
+}
+
 void TForm1::endBusy() {
+    setListBatch(kListBatch);
     if (closePending_) {
         closePending_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

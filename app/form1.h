@@ -322,6 +322,8 @@ class TForm1 : public QMainWindow {
     /// Removes what interrupted saves left in AppFolder (see RemoveSaveLeftovers).
     void removeSaveLeftovers();
     void endBusy();
+    /// Sets the rows the four list views lay out in one event round.
+    void setListBatch(int rows);
     /// Saves the report file on a worker, answering events until it is written.
     krt::ReportSave saveReportFile(const krt::GameReport& report);
     /// Shows the list anew after lines were added, keeping the selected line selected.
