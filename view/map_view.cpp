@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace krt {
@@ -139,7 +140,9 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
                  const std::function<void()>& events) {
     surface.setPen(Lime, 1);
     // The dots' places are read a block at a time on a few threads (the reading is most of the
-    // work, and each line's own), then drawn in the order of the list.
+    // work, and each line's own), then drawn in the order of the list. While one block is drawn
+    // (and the window's events are answered between its steps), the next one is read: the list
+    // does not change meanwhile, as no other command runs while a map is drawn.
     constexpr int Block = 16 * DrawStep;
     struct Dot {
         bool valid = false;
@@ -147,22 +150,35 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
     };
     const LineList& lines = planets;
     const int n = lines.count();
+    const auto read = [&lines, scale](int begin, int size, std::vector<Dot>& dots, int threads) {
+        ParallelFor((size + DrawStep - 1) / DrawStep,
+                    [&](int part) {
+                        const int from = part * DrawStep, to = std::min(size, from + DrawStep);
+                        for (int i = from; i < to; ++i) {
+                            double x = 0, y = 0;
+                            Dot& d = dots[static_cast<std::size_t>(i)];
+                            d.valid = ReadPlanetDot(lines.get(begin + i), x, y);
+                            if (d.valid) {
+                                d.x = PixelOf(x, scale);
+                                d.y = PixelOf(y, scale);
+                            }
+                        }
+                    },
+                    threads);
+    };
     std::vector<Dot> dots(static_cast<std::size_t>(std::min(n, Block)));
+    std::vector<Dot> next(n > Block ? dots.size() : 0);
+    // The drawing thread is one of the few: the reader of the next block uses one fewer.
+    const int readers = std::max(1, WorkerCount() - 1);
+    if (n > 0)
+        read(0, std::min(Block, n), dots, WorkerCount());
     int drawn = 0;
     for (int begin = 0; begin < n; begin += Block) {
         const int size = std::min(Block, n - begin);
-        ParallelFor((size + DrawStep - 1) / DrawStep, [&](int part) {
-            const int from = part * DrawStep, to = std::min(size, from + DrawStep);
-            for (int i = from; i < to; ++i) {
-                double x = 0, y = 0;
-                Dot& d = dots[static_cast<std::size_t>(i)];
-                d.valid = ReadPlanetDot(lines.get(begin + i), x, y);
-                if (d.valid) {
-                    d.x = PixelOf(x, scale);
-                    d.y = PixelOf(y, scale);
-                }
-            }
-        });
+        std::jthread reader;
+        if (const int after = begin + Block; after < n)
+            reader = std::jthread(
+                [&, after] { read(after, std::min(Block, n - after), next, readers); });
         for (int i = 0; i < size; ++i) {
             if (events && ++drawn % DrawStep == 0)
                 events();
@@ -170,6 +186,9 @@ void DrawPlanets(DrawSurface& surface, const LineList& planets, int scale,
             if (d.valid)
                 EllipseBox(surface, d.x - 1, d.y - 1, d.x + 1, d.y + 1);
         }
+        if (reader.joinable())
+            reader.join();
+        dots.swap(next);
     }
 }
 

@@ -17,11 +17,11 @@ inline int WorkerCount() {
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-/// Runs work(i) for every i in [0, count), each once, on up to WorkerCount() threads, and
-/// returns when all are done. The parts may run in any order and at the same time, so work(i)
-/// must only touch what is its own; it must not throw.
-template <class Work> void ParallelFor(int count, const Work& work) {
-    const int threads = std::min(count, WorkerCount());
+/// Runs work(i) for every i in [0, count), each once, on up to `most` threads (the calling one
+/// among them), and returns when all are done. The parts may run in any order and at the same
+/// time, so work(i) must only touch what is its own; it must not throw.
+template <class Work> void ParallelFor(int count, const Work& work, int most = WorkerCount()) {
+    const int threads = std::min(count, most);
     if (threads <= 1) {
         for (int i = 0; i < count; ++i)
             work(i);
