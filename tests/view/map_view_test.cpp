@@ -223,6 +223,29 @@ TEST(DrawMap, PlanetsAreDrawnAfterAllClustersAndInvalidLinesSkipped) {
     EXPECT_EQ(Only(s.calls, "pen"), (Calls{"pen lime 1"}));
 }
 
+// A long list is read a block at a time while the block before is drawn: every valid line gets
+// its dot once, in the list's order, across the blocks' edges and in a last short block.
+TEST(DrawMap, AllDotsOfALongListInItsOrder) {
+    RecordingSurface s;
+    LineList clusters;
+    LineList planets;
+    Calls expected;
+    const int count = 40 * DrawStep + 17;
+    for (int i = 0; i < count; ++i) {
+        const int x = i * 7 % 200, y = i * 13 % 200;
+        const bool valid = i % 1000 != 999; // a line without a name has no dot
+        planets.add(std::to_string(i + 1) + " " + std::to_string(x) + ".00 " + std::to_string(y) +
+                    ".00" + (valid ? " N-1234-56" : ""));
+        if (valid)
+            expected.push_back("ellipse " + std::to_string(x - 1) + " " + std::to_string(y - 1) +
+                               " " + std::to_string(x + 1) + " " + std::to_string(y + 1));
+    }
+    int events = 0;
+    DrawMap(s, Inputs(200, 1, 0, 2, 2), clusters, planets, [&] { ++events; });
+    EXPECT_EQ(Only(s.calls, "ellipse"), expected);
+    EXPECT_GE(events, count / DrawStep) << "the window answers between the parts";
+}
+
 TEST(DrawMap, FarAwayCoordinatesAndHugeRadiiStayInRange) {
     RecordingSurface s;
     LineList clusters{"1e300 -1e300 1", "10 10 1"}, planets{"1 1e300 1e300 T-1000-10"};
