@@ -405,10 +405,15 @@ namespace {
 // a command over a large map (a check of 140 000 planets takes a fifth of a second) does not
 // freeze the window for it.
 int gBackgroundFrom = 40000;
+std::function<void()> gBeforeBackgroundCheck;
 } // namespace
 
 void CheckPage::setBackgroundFrom(int lines) {
     gBackgroundFrom = lines;
+}
+
+void CheckPage::setBeforeBackgroundCheck(std::function<void()> call) {
+    gBeforeBackgroundCheck = std::move(call);
 }
 
 struct CheckPage::Outcome {
@@ -473,7 +478,9 @@ void CheckPage::refreshWith(bool withTable, bool mayWait) {
     // The copies share the lists' lines until the window changes them.
     watcher_->setFuture(
         QtConcurrent::run([outcome, stop, clusters = game_.clusters, planets = game_.planets,
-                           params, withTable, distance]() mutable {
+                           params, withTable, distance, before = gBeforeBackgroundCheck]() mutable {
+            if (before)
+                before();
             // A long command's undo lines are being deflated meanwhile: their raw bytes go first
             // (the lines of a million planets take a few seconds).
             WaitForDeflates(std::chrono::seconds(30));

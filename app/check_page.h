@@ -135,6 +135,9 @@ class CheckPage : public QWidget {
     /// The line count (clusters and planets) from which refresh checks in the background;
     /// smaller maps are checked at once. Tests set it low.
     static void setBackgroundFrom(int lines);
+    /// Called on the worker before each background check starts (none by default): tests hold
+    /// a check there to meet it while it runs.
+    static void setBeforeBackgroundCheck(std::function<void()> call);
 
     const std::vector<Finding>& findings() const { return findingsModel_->findings(); }
     FindingCounts counts() const { return counts_; }

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -162,14 +164,25 @@ TEST_F(CheckPageWindow, ALargeMapIsCheckedInTheBackgroundAndOnlyTheLatestResultC
 // A command that changes the lists stops the check in the background that its own refresh
 // overtakes: the stopped check's result never shows, the command's refresh gives the counts.
 TEST_F(CheckPageWindow, ACheckACommandOvertakesStopsAndTheCommandsRefreshCounts) {
+    // Every check runs in the background, and the first is held on its worker until the
+    // command has overtaken it, however fast the worker would be.
+    std::promise<void> release;
     struct Threshold {
-        Threshold() { krt::CheckPage::setBackgroundFrom(1); }
-        ~Threshold() { krt::CheckPage::setBackgroundFrom(40000); }
-    } everyMapIsLarge;
+        explicit Threshold(std::shared_future<void> held) {
+            krt::CheckPage::setBackgroundFrom(1);
+            krt::CheckPage::setBeforeBackgroundCheck(
+                [held] { held.wait_for(std::chrono::seconds(10)); });
+        }
+        ~Threshold() {
+            krt::CheckPage::setBackgroundFrom(40000);
+            krt::CheckPage::setBeforeBackgroundCheck({});
+        }
+    } everyMapIsLarge(release.get_future().share());
     auto f = started();
     krt::CheckPage& page = f->checkPage();
     ASSERT_TRUE(page.checking());
     page.overtaken();
+    release.set_value();
     QTest::qWait(300);
     EXPECT_TRUE(page.checking()) << "a stopped check waits for the next refresh";
     EXPECT_TRUE(f->LabelStatus->text().startsWith("Проверка карты…"));
