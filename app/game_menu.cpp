@@ -162,7 +162,9 @@ void GameMenu::refreshRecent() {
         a->setVisible(shown);
         if (!shown)
             continue;
-        const std::optional<GameSummary> game = SummarizeGame(recent_[i]);
+        // Only the name is shown: a recent game's planet list (a million lines, perhaps) is not
+        // read at every start.
+        const std::optional<GameSummary> game = SummarizeGame(recent_[i], PlanetCount::Skipped);
         const QString name = game ? game->name : QFileInfo(QDir::cleanPath(recent_[i])).fileName();
         a->setText(QStringLiteral("&%1 %2 — %3").arg(i + 1).arg(name, ShownFolder(recent_[i])));
         a->setToolTip(recent_[i]);
@@ -262,7 +264,7 @@ void GameMenu::openGame() {
 void GameMenu::saveGameAs() {
     if (hooks_.isBusy())
         return;
-    const std::optional<GameSummary> now = SummarizeGame(appFolder_);
+    const std::optional<GameSummary> now = SummarizeGame(appFolder_, PlanetCount::Skipped);
     const std::optional<QString> name = askName(
         QStringLiteral("Сохранить партию как"),
         QStringLiteral("Имя копии партии (её папка в %1). Работа продолжится в копии, программа "

@@ -201,7 +201,7 @@ std::optional<QString> GameFolderProblem(const QString& given, const GamePlaces&
     return std::nullopt;
 }
 
-std::optional<GameSummary> SummarizeGame(const QString& given) {
+std::optional<GameSummary> SummarizeGame(const QString& given, PlanetCount count) {
     const QString real = RealFolder(given);
     if (real.isEmpty() || !QFileInfo(real).isDir())
         return std::nullopt;
@@ -214,8 +214,10 @@ std::optional<GameSummary> SummarizeGame(const QString& given) {
     s.name = FromCp1251(settings.gameName);
     s.size = settings.gameSize;
     s.races = settings.races;
-    const FileRead planets = ReadWholeFile(real + kPlanetFile);
-    s.planets = planets.status == FileRead::Status::Loaded ? CountLines(planets.bytes) : 0;
+    if (count == PlanetCount::Counted) {
+        const FileRead planets = ReadWholeFile(real + kPlanetFile);
+        s.planets = planets.status == FileRead::Status::Loaded ? CountLines(planets.bytes) : 0;
+    }
     s.changed = LatestChange(real, names);
     return s;
 }

@@ -71,9 +71,13 @@ struct GameSummary {
     QDateTime changed;
 };
 
+/// Whether a summary counts the planet lines, which means reading the whole planet list.
+enum class PlanetCount { Counted, Skipped };
+
 /// The summary of `folder`, or nothing when it is no folder or holds no game file and no
-/// program file.
-std::optional<GameSummary> SummarizeGame(const QString& folder);
+/// program file. With PlanetCount::Skipped, `planets` stays 0 and only the small files are read.
+std::optional<GameSummary> SummarizeGame(const QString& folder,
+                                         PlanetCount count = PlanetCount::Counted);
 
 /// The known games, the latest changed first: the program folder's own game, every folder in
 /// the games folder (a symbolic link there only when it stays inside the games folder; names
