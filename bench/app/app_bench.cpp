@@ -155,9 +155,7 @@ struct StoredGame {
                          std::string(clusters.get(c).substr(0, clusters.get(c).size() - 1)) + "0");
         krt::SaveLineFile(folder + "!CL.txt", clusters);
         krt::SaveLineFile(folder + "!PL.txt", planetLines);
-        krt::SaveLineFile(folder + "wKRT.ini",
-                          LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize), "[WORK]",
-                                   "PixPerYe=" + std::to_string(kScale)});
+        krt::SaveLineFile(folder + "wKRT.ini", krt::bench::StoredSettings());
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace krt::bench {
@@ -54,6 +55,26 @@ inline LineList Planets(const LineList& clusters) {
     LineList planets, scratch;
     krt::GeneratePlanets(random, clusters, krt::GenerateParams{}, planets, scratch, nullptr);
     return planets;
+}
+
+/// The settings file of a stored game on the benchmarks' map: its size and scale, and the game's
+/// name when one is given.
+inline LineList StoredSettings(const std::string& gameName = {}) {
+    LineList ini{"[COMMON]", "GameSize=" + std::to_string(kMapSize)};
+    if (!gameName.empty())
+        ini.add("GameName=" + gameName);
+    ini.add("[WORK]");
+    ini.add("PixPerYe=" + std::to_string(kScale));
+    return ini;
+}
+
+/// Writes into `folder` a game of `races` race clusters at random spots, the planets Generate
+/// gives them and StoredSettings(gameName).
+inline void WriteStoredGame(const QString& folder, int races, const std::string& gameName = {}) {
+    const LineList clusters = Clusters(races, false);
+    krt::SaveLineFile(folder + "!CL.txt", clusters);
+    krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
+    krt::SaveLineFile(folder + "wKRT.ini", StoredSettings(gameName));
 }
 
 /// What a million-line folder holds: a planet list or a cluster list.

@@ -53,19 +53,19 @@ void ResetPeak() {
         refs.write("5");
 }
 
+/// Handles the window's events until the map check in the background has ended.
+void AwaitCheck(TForm1& form) {
+    QElapsedTimer since;
+    since.start();
+    while (form.checkPage().checking() && since.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 void BM_PeakMemory(benchmark::State& state) {
     const int races = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    {
-        const krt::LineList clusters = Clusters(races, false);
-        krt::SaveLineFile(folder + "!CL.txt", clusters);
-        krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
-        krt::SaveLineFile(folder + "wKRT.ini",
-                          krt::LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize),
-                                        "GameName=bench", "[WORK]",
-                                        "PixPerYe=" + std::to_string(kScale)});
-    }
+    WriteStoredGame(folder, races, "bench");
     SilentDialogs dialogs;
     double peak = 0, settled = 0;
     for (auto _ : state) {
@@ -81,11 +81,9 @@ void BM_PeakMemory(benchmark::State& state) {
         QCoreApplication::sendPostedEvents();
         form.repaint();
         // The check waits for the deflates; a little more lets their last results in.
+        AwaitCheck(form);
         QElapsedTimer since;
         since.start();
-        while (form.checkPage().checking() && since.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        since.restart();
         while (since.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         peak = StatusMiB("VmHWM");
@@ -104,14 +102,6 @@ BENCHMARK(BM_PeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-/// Handles the window's events until the map check in the background has ended.
-void AwaitCheck(TForm1& form) {
-    QElapsedTimer since;
-    since.start();
-    while (form.checkPage().checking() && since.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // The same game as the program runs it, and measured as a whole process is: the program's
 // heap set-up, application name and icon, the window shown maximized with its About box, its
 // timer's start-up, then Generate and Report and the work after them. "peak_MiB" is the
@@ -121,15 +111,7 @@ void BM_PeakMemoryAsTheProgram(benchmark::State& state) {
     const int races = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    {
-        const krt::LineList clusters = Clusters(races, false);
-        krt::SaveLineFile(folder + "!CL.txt", clusters);
-        krt::SaveLineFile(folder + "!PL.txt", Planets(clusters));
-        krt::SaveLineFile(folder + "wKRT.ini",
-                          krt::LineList{"[COMMON]", "GameSize=" + std::to_string(kMapSize),
-                                        "GameName=bench", "[WORK]",
-                                        "PixPerYe=" + std::to_string(kScale)});
-    }
+    WriteStoredGame(folder, races, "bench");
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

@@ -143,15 +143,7 @@ void BM_StartUpGaps(benchmark::State& state) {
     const int races = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    {
-        const krt::LineList clusters = krt::bench::Clusters(races, false);
-        krt::SaveLineFile(folder + "!CL.txt", clusters);
-        krt::SaveLineFile(folder + "!PL.txt", krt::bench::Planets(clusters));
-        krt::SaveLineFile(
-            folder + "wKRT.ini",
-            krt::LineList{"[COMMON]", "GameSize=" + std::to_string(krt::bench::kMapSize), "[WORK]",
-                          "PixPerYe=" + std::to_string(krt::bench::kScale)});
-    }
+    krt::bench::WriteStoredGame(folder, races);
     krt::bench::SilentDialogs dialogs;
     GapWatch watch;
     double longest = 0;

@@ -13,17 +13,9 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/test_lib.sh"
 
-if ! "$cmake" --install "$build" --prefix "$tmp/inst" --component program >"$tmp/install.log" 2>&1; then
-    cat "$tmp/install.log"
-    echo "FAIL: cmake --install --component program"
-    exit 1
-fi
+install_program "$tmp/inst"
 installed=$tmp/inst/$programs/wKRT
 cp "$build/tests/app/wkrt_start_probe" "$installed"
 mkdir -m 700 "$tmp/run"

@@ -11,17 +11,9 @@ tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 # Open to everyone: the read-only case runs as an unprivileged user when the test runs as root.
 chmod 755 "$tmp"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/test_lib.sh"
 
-if ! "$cmake" --install "$build" --prefix "$tmp/inst" --component program >"$tmp/install.log" 2>&1; then
-    cat "$tmp/install.log"
-    echo "FAIL: cmake --install --component program"
-    exit 1
-fi
+install_program "$tmp/inst"
 launcher=$tmp/inst/bin/wkrt
 installed=$tmp/inst/$programs/wKRT
 

@@ -8,11 +8,7 @@ set -eu
 cli=$1 pages=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/test_lib.sh"
 
 # The usage lines of --help, up to the first empty line, without "Usage:" and the indent.
 "$cli" --help >"$tmp/help" || fail "wkrt-cli --help ended with status $?"

@@ -7,11 +7,8 @@ set -eu
 cmake=$1 build=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$cmake" --install "$build" --prefix "$tmp/inst" --component program >"$tmp/install.log" 2>&1 || {
-    cat "$tmp/install.log"
-    echo "FAIL: cmake --install --component program"
-    exit 1
-}
+. "$(dirname "$0")/test_lib.sh"
+install_program "$tmp/inst"
 # A runtime folder of its own, so that no other copy running on the machine holds the marker.
 mkdir -m 700 "$tmp/run"
 status=0
